@@ -1,0 +1,78 @@
+#pragma once
+// One-shot callbacks keyed to an owner (a control) and run on the GUI thread:
+// the time callbacks and posted callbacks of the program. The queue reads time
+// from a clock that tests replace with a manual one.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual int64_t NowMs() const = 0;
+};
+
+class SteadyClock final : public Clock {
+public:
+    int64_t NowMs() const override;
+};
+
+// Time that moves only when a test moves it.
+class ManualClock final : public Clock {
+public:
+    int64_t NowMs() const override { return now.load(); }
+    void Set(int64_t ms) { now.store(ms); }
+    void Advance(int64_t ms) { now.fetch_add(ms); }
+
+private:
+    std::atomic<int64_t> now{0};
+};
+
+class TimerQueue {
+public:
+    // The process's one queue, as the toolkit has one event loop.
+    static TimerQueue& Instance();
+
+    // Thread-safe. Arming never cancels another entry, even under the same id.
+    void Set(const void* owner, int id, int delayMs, std::function<void()> callback);
+    // Drops every entry of the owner; a callback of it that is running goes on.
+    void KillAll(const void* owner);
+
+    // GUI thread. Runs each due entry in deadline order, then arming order.
+    // The lock is released while a callback runs, so callbacks may arm, post,
+    // open a modal box (whose loop runs the queue again) or be posted to from
+    // another thread that the callback waits for. Returns the number run.
+    int RunDue();
+
+    std::optional<int64_t> NextDeadline() const;
+    int Pending() const;
+    int Pending(const void* owner) const;
+
+    Clock& GetClock() const { return *clock; }
+    // Tests install a manual clock; nullptr restores the steady one.
+    void SetClock(Clock* replacement);
+
+    // Called, outside the lock, whenever an entry is added, so the GUI
+    // thread's loop can wake up and re-arm its single timer.
+    void SetWakeHandler(std::function<void()> handler);
+
+private:
+    struct Entry {
+        int64_t deadline;
+        uint64_t seq;
+        const void* owner;
+        int id;
+        std::function<void()> callback;
+    };
+
+    mutable std::mutex lock;
+    std::vector<Entry> entries;
+    uint64_t nextSeq = 0;
+    SteadyClock steadyClock;
+    Clock* clock = &steadyClock;
+    std::function<void()> wake;
+};

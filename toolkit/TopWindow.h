@@ -1,0 +1,42 @@
+#pragma once
+// A top-level window: title, minimum size, frame options, run until closed.
+
+#include "Ctrl.h"
+
+#include <string>
+
+class TopWindow : public Ctrl {
+public:
+    TopWindow();
+    ~TopWindow() override;
+
+    TopWindow& Title(const std::string& title);
+    std::string GetTitle() const;
+    TopWindow& Sizeable(bool b = true);
+    TopWindow& MinimizeBox(bool b = true);
+    TopWindow& MaximizeBox(bool b = true);
+    bool IsSizeable() const { return sizeable; }
+    bool HasMinimizeBox() const { return minimizeBox; }
+    bool HasMaximizeBox() const { return maximizeBox; }
+
+    void SetMinSize(Size size);
+    Size GetMinSize() const { return minSize; }
+    void SetSize(Size size);  // clamped to the minimum size
+
+    // Opens the window and processes events until it is closed.
+    void Run();
+    void Open();
+    void Close();
+    bool IsOpen() const;
+
+private:
+    class Frame;
+    void ApplyFlags();
+    void Resized();
+
+    Frame* frame;
+    Size minSize;
+    bool sizeable = false;
+    bool minimizeBox = false;
+    bool maximizeBox = false;
+};
