@@ -1,0 +1,42 @@
+#pragma once
+// The process's PortAudio: initialised once on first use, terminated at
+// process exit, and the device records it reports.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct DeviceRecord {
+    int index = -1;
+    std::string name;
+    int hostApi = 0;
+    int maxInputChannels = 0;
+    int maxOutputChannels = 0;
+    double defaultLowInputLatency = 0;
+    double defaultLowOutputLatency = 0;
+    double defaultHighInputLatency = 0;
+    double defaultHighOutputLatency = 0;
+    double defaultSampleRate = 0;
+};
+
+// "NAME (index= I, in/out= IN/OUT, API= A" (the text has no closing parenthesis).
+std::string DeviceDisplayText(const DeviceRecord& device);
+
+class SoundSystem {
+public:
+    static SoundSystem& Get();
+
+    bool IsInitialized() const;
+    std::vector<DeviceRecord> GetDevices() const;  // in index order
+    int GetDefaultOutputDevice() const;             // -1 when there is none
+    std::optional<DeviceRecord> GetDevice(int index) const;
+
+    SoundSystem(const SoundSystem&) = delete;
+    SoundSystem& operator=(const SoundSystem&) = delete;
+
+private:
+    SoundSystem();
+    ~SoundSystem();
+
+    int initResult;
+};
