@@ -1,0 +1,54 @@
+#pragma once
+// The main window: owns the controls, the three sound slots, the voice
+// catalogue and the scheduler's state for the life of the program.
+
+#include "SoundSlot.h"
+#include "TopWindow.h"
+#include "VoiceFile.h"
+#include "qndTallomirAPortLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class qndTallomirAPort : public WithqndTallomirAPortLayout<TopWindow> {
+public:
+    static constexpr const char* kTitle = "Tallomir by Quendra: ver Jun 30 2022";
+    // Delays of the second and third chain of an awake run.
+    static constexpr int kSecondVoiceDelayMs = 12000;
+    static constexpr int kThirdVoiceDelayMs = 24000;
+
+    qndTallomirAPort();
+    ~qndTallomirAPort() override;
+
+    // The program runs while the Run button reads anything but "run".
+    bool IsRunning() const;
+    void RunClicked();
+    void AppendLog(const std::string& message);
+
+    void AboutClicked();
+    void AboutLClicked();
+    void AboutRClicked();
+
+    // Voice folders and the scheduler (VoiceScheduling.cpp).
+    void FillTemplates();
+    void TemplateChanged();
+    bool StartVoice(int k);
+    void DelayedStart(int k);
+    int32_t PickVoiceFile();
+    void ScheduleNextVoice();
+    void TryNextVoice();
+    void VoiceFinished(int32_t tag);
+    int PlayOnDevice() const;
+
+    std::array<SoundSlot, 3> slots;
+    int32_t playingOnceInd = -1;
+    int32_t pickedOnceInd = -1;
+    int32_t awakeMode = 1;
+    std::string voiceDir;
+    std::vector<VoiceFile> voiceFiles;
+
+private:
+    void FillDevices();
+};
