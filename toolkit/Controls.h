@@ -151,6 +151,7 @@ public:
 
 private:
     void UserClicked(int value);
+    void ShowMarks();
 
     struct Case {
         int value;
