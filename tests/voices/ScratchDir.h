@@ -1,0 +1,53 @@
+#pragma once
+// A fresh temporary folder that becomes the current directory for the life
+// of a test, with helpers to put files and folders in it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tallomir-voices-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            ADD_FAILURE() << "mkdtemp failed";
+        path = pattern;
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(path);
+    }
+
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(previous, ignored);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // Paths are relative to the scratch folder and taken as raw bytes.
+    static void Folder(const std::string& relative) { std::filesystem::create_directories(relative); }
+
+    static void File(const std::string& relative, const std::string& bytes = "x")
+    {
+        std::ofstream out(relative, std::ios::binary);
+        out << bytes;
+        if (!out)
+            ADD_FAILURE() << "cannot write " << relative;
+    }
+
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    std::filesystem::path path;
+    std::filesystem::path previous;
+};

@@ -1,0 +1,29 @@
+#include "VoiceFile.h"
+
+#include "FindFile.h"
+#include "Prompt.h"
+
+bool IsOnceName(std::string_view name) { return name.starts_with(kOncePrefix); }
+
+bool ScanVoiceFolder(const std::string& folder, std::vector<VoiceFile>& list)
+{
+    // The folder already ends in "/"; the doubled slash is harmless.
+    FindFile ff;
+    const bool listed = ff.Search(folder + "/*");
+
+    // Emptied before the result counts, so a failed scan never leaves the
+    // previous folder's voices behind.
+    std::vector<VoiceFile>().swap(list);
+    if (!listed) {
+        Exclamation(PlainText("Can't get dir contents: " + folder));
+        return false;
+    }
+    for (; ff; ff.Next()) {
+        if (ff.IsDirectory())  // ".", ".." and sub-folders alike
+            continue;
+        const std::string& name = ff.GetName();
+        list.push_back({name, IsOnceName(name) ? kOnceUnplayed : kOrdinaryVoice});
+    }
+    ff.Close();
+    return true;
+}
