@@ -1,0 +1,155 @@
+#include "Controls.h"
+#include "Random.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+TEST(ConvertInt, ScansNumbersInRangeAndFlagsTheRest)
+{
+    struct Case { const char* text; IntValue::Kind kind; int number; };
+    const ConvertInt field(1, 30);
+    const Case cases[] = {
+        {"", IntValue::Kind::Null, 0},
+        {"  ", IntValue::Kind::Null, 0},
+        {"1", IntValue::Kind::Number, 1},
+        {" 30 ", IntValue::Kind::Number, 30},
+        {"+7", IntValue::Kind::Number, 7},
+        {"0", IntValue::Kind::Error, 0},
+        {"31", IntValue::Kind::Error, 31},
+        {"-5", IntValue::Kind::Error, -5},
+        {"12a", IntValue::Kind::Error, 0},
+        {"99999999999", IntValue::Kind::Error, 0},
+    };
+    for (const Case& c : cases) {
+        const IntValue v = field.Scan(c.text);
+        EXPECT_EQ(v.kind, c.kind) << '"' << c.text << '"';
+        if (v.IsNumber()) {
+            EXPECT_EQ(v.number, c.number) << c.text;
+        }
+    }
+    EXPECT_TRUE(ConvertInt(1, 30, true).Scan("").IsError());
+}
+
+TEST(EditMinMax, HoldsTheValueSetAndReadsTypedText)
+{
+    EditMinMax<int, ConvertInt> field;
+    field.Min(1).Max(100);
+    field <<= 6;
+    EXPECT_EQ(field.GetText(), "6");
+    EXPECT_EQ(field.GetData().number, 6);
+    field.SetText("101");
+    EXPECT_TRUE(field.GetData().IsError());
+    field.SetText("");
+    EXPECT_TRUE(field.GetData().IsNull());
+}
+
+// The user picks with activated(); the program's own SetData must not fire.
+void UserPicks(DropList& list, int index)
+{
+    auto* combo = static_cast<QComboBox*>(list.Widget());
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+TEST(DropList, ActionFiresOnTheUsersChoiceOnly)
+{
+    DropList list;
+    int actions = 0;
+    list.WhenAction << [&] { ++actions; };
+    list.Add("3", "Speakers").Add("5", "Headphones");
+    list <<= "5";
+    EXPECT_EQ(actions, 0);
+    EXPECT_EQ(list.GetIndex(), 1);
+
+    UserPicks(list, 0);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(list.GetData(), "3");
+}
+
+TEST(DropList, KeepsAValueThatIsNoEntrysKeyAndShowsNothing)
+{
+    DropList list;
+    EXPECT_FALSE(list.GetData());
+    list.Add("x", "x");
+    EXPECT_EQ(list.GetIndex(), -1) << "adding an entry must not select it";
+    list <<= "while awake";
+    EXPECT_EQ(list.GetData(), "while awake");
+    EXPECT_EQ(static_cast<QComboBox*>(list.Widget())->currentIndex(), -1);
+}
+
+TEST(DropList, NotEditableLocksTheList)
+{
+    DropList list;
+    list.Add("a", "a");
+    list.SetEditable(false);
+    EXPECT_FALSE(list.Widget()->isEnabled());
+    list.SetEditable(true);
+    EXPECT_TRUE(list.Widget()->isEnabled());
+}
+
+TEST(Switch, OneCaseSwitchStartsUnmarkedAndFollowsItsValue)
+{
+    Switch sw;
+    sw.Add(0, "x");
+    EXPECT_FALSE(sw.GetData());
+    EXPECT_FALSE(sw.IsMarked());
+
+    std::vector<int> seen;
+    sw.WhenAction = [&] { seen.push_back(*sw.GetData()); sw <<= 1; };
+    sw.Widget()->findChild<QRadioButton*>()->click();
+    EXPECT_EQ(seen, std::vector<int>({0})) << "the click selects the case before the action runs";
+    EXPECT_FALSE(sw.IsMarked());
+    EXPECT_EQ(sw.GetData(), 1);
+}
+
+TEST(LineEdit, InsertsAtTheEndAndScrollsThere)
+{
+    LineEdit log;
+    log.Widget()->resize(200, 80);
+    for (int i = 0; i < 200; ++i)
+        log.Insert(log.GetLength(), "line " + std::to_string(i) + "\n");
+    ASSERT_GT(log.GetScrollMax(), 0);
+    log.SetScrollPos(0);
+    log.ScrollToEnd();
+    EXPECT_EQ(log.GetScrollPos(), log.GetScrollMax());
+    EXPECT_EQ(log.GetText().substr(0, 7), "line 0\n");
+}
+
+TEST(Zoom, NeverBelowOnePixelPerUnit)
+{
+    const Zoom small = ZoomForFont(3, 7);
+    EXPECT_EQ(small.x, 1.0);
+    EXPECT_EQ(small.y, 1.0);
+    const Zoom large = ZoomForFont(12, 26);
+    EXPECT_DOUBLE_EQ(large.x, 2.0);
+    EXPECT_DOUBLE_EQ(large.y, 2.0);
+}
+
+TEST(Random, SeedRepeatsAndScriptOverrides)
+{
+    SeedRandom(42);
+    const uint32_t a = Random(), b = Random();
+    SeedRandom(42);
+    EXPECT_EQ(Random(), a);
+    EXPECT_EQ(Random(), b);
+
+    std::set<uint32_t> distinct;
+    for (int i = 0; i < 1000; ++i)
+        distinct.insert(Random());
+    EXPECT_GT(distinct.size(), 990u);
+
+    uint32_t next = 7;
+    SetRandomSource([&] { return next++; });
+    EXPECT_EQ(Random(), 7u);
+    EXPECT_EQ(Random(), 8u);
+    SetRandomSource(nullptr);
+}
+
+} // namespace
