@@ -1,0 +1,119 @@
+#include "ChunkWalker.h"
+#include "LittleEndian.h"
+
+#include <cstring>
+
+namespace {
+
+bool HasFormType(const char* id)
+{
+    return std::strcmp(id, "RIFF") == 0 || std::strcmp(id, "LIST") == 0;
+}
+
+}  // namespace
+
+ChunkWalker::ChunkWalker(const char* path)
+{
+    chunks.reserve(kUsualDepth);
+    file.reset(std::fopen(path, "rb"));
+    if (file && !(MeasureFile() && Rewind())) {
+        file.reset();
+        chunks.clear();
+    }
+}
+
+bool ChunkWalker::ReadChunkHeader(ChunkRecord& chunk)
+{
+    chunk = ChunkRecord{};
+    uint8_t header[8];
+    if (!file || std::fread(header, sizeof header, 1, file.get()) != 1)
+        return false;
+    std::memcpy(chunk.id, header, 4);
+    chunk.size = LoadLe32(header + 4);
+    if (HasFormType(chunk.id)) {
+        if (std::fread(chunk.formType, kFormTypeBytes, 1, file.get()) != 1) {
+            chunk = ChunkRecord{};
+            return false;
+        }
+        chunk.size -= kFormTypeBytes;
+    }
+    const long position = std::ftell(file.get());
+    if (position < 0 || position > kMaxFileSize) {
+        chunk = ChunkRecord{};
+        return false;
+    }
+    chunk.dataStart = static_cast<int32_t>(position);
+    uint32_t end = static_cast<uint32_t>(chunk.dataStart) + chunk.size;
+    end += end % kPadAlign;
+    chunk.dataEnd = static_cast<int32_t>(end);
+    return true;
+}
+
+bool ChunkWalker::Rewind()
+{
+    chunks.clear();
+    if (!file || !Seek(0))
+        return false;
+    ChunkRecord riff;
+    if (!ReadChunkHeader(riff) || std::strcmp(riff.id, "RIFF") != 0)
+        return false;
+    chunks.push_back(riff);
+    return true;
+}
+
+bool ChunkWalker::FindChunk(const char* id)
+{
+    if (chunks.empty())
+        return false;
+    // A copy: entering a child may grow the stack.
+    const ChunkRecord parent = chunks.back();
+    if (!Seek(parent.dataStart))
+        return false;
+    int32_t position = parent.dataStart;
+    ChunkRecord child;
+    while (position < parent.dataEnd && ReadChunkHeader(child)) {
+        if (std::strcmp(child.id, id) == 0) {
+            chunks.push_back(child);
+            return true;
+        }
+        // A size that wraps round to this header or before it would walk the
+        // same chunks for ever.
+        if (child.dataEnd <= position)
+            break;
+        if (!Seek(child.dataEnd))
+            return false;
+        position = child.dataEnd;
+    }
+    Seek(parent.dataStart);
+    return false;
+}
+
+bool ChunkWalker::LeaveChunk()
+{
+    if (chunks.size() < 2)
+        return false;
+    const int32_t end = chunks.back().dataEnd;
+    chunks.pop_back();
+    return Seek(end);
+}
+
+uint32_t ChunkWalker::TopChunkSize() const
+{
+    return chunks.empty() ? 0 : chunks.back().size;
+}
+
+bool ChunkWalker::Seek(int32_t offset)
+{
+    return file && offset >= 0 && std::fseek(file.get(), offset, SEEK_SET) == 0;
+}
+
+bool ChunkWalker::MeasureFile()
+{
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(file.get());
+    if (size < 0 || size > kMaxFileSize)
+        return false;
+    fileSize = static_cast<int32_t>(size);
+    return true;
+}
