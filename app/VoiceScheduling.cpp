@@ -1,0 +1,135 @@
+// The window's side of the voice folders and the scheduler: thin steps that
+// read the controls, call into voices/ and the slots, and write the log.
+
+#include "qndTallomirAPort.h"
+
+#include "SchedulerInputs.h"
+#include "VoiceDraw.h"
+#include "VoiceTemplate.h"
+
+#include <string>
+
+namespace {
+
+int SecondsOf(const EditMinMax<int, ConvertInt>& field, int fallback)
+{
+    const ConvertInt& convert = field.GetConvert();
+    return FieldSeconds(field.GetData(), field.GetText(), convert.GetMin(), convert.GetMax(), fallback);
+}
+
+} // namespace
+
+void qndTallomirAPort::FillTemplates()
+{
+    for (const std::string& folder : ListTemplateFolders())
+        curTemplate.Add(folder, folder);
+    curTemplate.SetData(kStartTemplate);
+    voiceDir = std::string(kStartTemplate) + "/";
+    ScanVoiceFolder(voiceDir, voiceFiles);
+}
+
+void qndTallomirAPort::TemplateChanged()
+{
+    voiceDir = curTemplate.GetData().value_or(std::string()) + "/";
+    ScanVoiceFolder(voiceDir, voiceFiles);
+    // What the user typed gives way to the template's own bounds.
+    const TemplateMode mode = ModeForFolder(voiceDir);
+    awakeMode = mode.awakeMode;
+    minRandSec <<= mode.minSec;
+    maxRandSec <<= mode.maxSec;
+}
+
+bool qndTallomirAPort::StartVoice(int k)
+{
+    const int32_t i = PickVoiceFile();
+    if (i == -1)
+        return false;
+    // A failed start shows a modal box; keep the name apart from the catalogue.
+    const std::string name = voiceFiles[i].name;
+    const bool ok = slots[k].PlayFile(voiceDir + name, pickedOnceInd, PlayOnDevice());
+    if (ok && pickedOnceInd != -1)
+        playingOnceInd = pickedOnceInd;
+    AppendLog("Started voice " + std::to_string(k) + " file: " + name + "\n");
+    return true;
+}
+
+void qndTallomirAPort::DelayedStart(int k)
+{
+    if (!IsRunning())
+        return;
+    StartVoice(k);
+}
+
+int32_t qndTallomirAPort::PickVoiceFile()
+{
+    const VoiceDraw draw = DrawVoiceFile(voiceFiles, playingOnceInd);
+    if (draw.result == VoiceDraw::Result::Empty)
+        return -1;
+    pickedOnceInd = draw.pickedOnce;
+    if (draw.result == VoiceDraw::Result::GaveUp) {
+        AppendLog("No free sound slot! returning..\n");
+        return -1;
+    }
+    AppendLog("Index found at fileind: " + std::to_string(draw.index) + "\n");
+    return draw.index;
+}
+
+void qndTallomirAPort::ScheduleNextVoice()
+{
+    if (awakeMode == 0) {
+        // Asleep: one voice at a time; the last one to end arms the wait.
+        for (const SoundSlot& slot : slots)
+            if (slot.IsPlaying())
+                return;
+    }
+    const TemplateMode defaults = DefaultsForMode(awakeMode);
+    const int wait = WaitMs(SecondsOf(minRandSec, defaults.minSec), SecondsOf(maxRandSec, defaults.maxSec));
+    AppendLog("RandomNewVoiceWait=" + std::to_string(wait) + "_msec\n");
+    SetTimeCallback(wait, [this] { TryNextVoice(); });
+}
+
+void qndTallomirAPort::TryNextVoice()
+{
+    if (!IsRunning())
+        return;
+    AppendLog("Trying next voice..\n");
+    const int32_t i = PickVoiceFile();
+    if (i == -1) {
+        AppendLog("  ..no free voice file, returning!\n");
+        return;
+    }
+    SoundSlot* idle = nullptr;
+    for (SoundSlot& slot : slots) {
+        if (!slot.IsPlaying()) {
+            idle = &slot;
+            break;
+        }
+    }
+    // Every slot sounds: this chain ends, the draw (and a once-file it took) stands.
+    if (!idle)
+        return;
+    const std::string name = voiceFiles[i].name;
+    const bool ok = idle->PlayFile(voiceDir + name, pickedOnceInd, PlayOnDevice());
+    if (ok && pickedOnceInd != -1)
+        playingOnceInd = pickedOnceInd;
+    AppendLog("Started playing file: " + name + "\n");
+}
+
+void qndTallomirAPort::VoiceFinished(int32_t tag)
+{
+    // May run on an audio thread: hand everything to the interface thread.
+    PostCallback([this, tag] {
+        if (tag == playingOnceInd)
+            playingOnceInd = -1;
+        if (IsRunning())
+            ScheduleNextVoice();
+    });
+}
+
+int qndTallomirAPort::PlayOnDevice() const
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < playon.GetCount(); ++i)
+        keys.push_back(playon.GetKey(i));
+    return DeviceNumber(playon.GetData(), keys);
+}

@@ -1,0 +1,462 @@
+// The scheduler through a real window: templates, runs, draws, waits, chains
+// and their ends, on the manual clock and the fake PortAudio.
+
+#include "WindowHarness.h"
+
+#include "ScriptedRandom.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr int kSecond = 1000;
+
+class Scheduler : public testing::Test {
+protected:
+    // A template folder with the given playable voice files.
+    static void Template(const std::string& folder, std::initializer_list<const char*> files)
+    {
+        ScratchDir::Folder(folder);
+        int tag = 0;
+        for (const char* name : files)
+            WindowHarness::VoiceWav(folder + "/" + name, tag++);
+    }
+
+    bool Running() { return h.W().run.GetLabel() == "stop"; }
+
+    WindowHarness h;
+};
+
+TEST_F(Scheduler, StartUpListsEveryFolderAndScansWhileAwake)
+{
+    Template("while awake", {"a.wav", "once-b.wav"});
+    ScratchDir::Folder(".hidden");
+    ScratchDir::Folder("while asleep");
+    ScratchDir::File("loose.wav");
+    qndTallomirAPort& w = h.Open();
+
+    std::vector<std::string> keys;
+    for (int i = 0; i < w.curTemplate.GetCount(); ++i)
+        keys.push_back(w.curTemplate.GetKey(i));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_THAT(keys, ElementsAre(".hidden", "while asleep", "while awake"));
+    EXPECT_EQ(w.curTemplate.GetData(), "while awake");
+    EXPECT_EQ(w.voiceDir, "while awake/");
+    EXPECT_EQ(w.voiceFiles.size(), 2u);
+    EXPECT_EQ(w.awakeMode, 1);
+    EXPECT_THAT(h.prompts.Boxes(), IsEmpty());
+}
+
+TEST_F(Scheduler, WithoutWhileAwakeStartUpWarnsOnceAndRunStaysStopped)
+{
+    Template("other", {"a.wav"});
+    qndTallomirAPort& w = h.Open();
+    ASSERT_EQ(h.prompts.Boxes().size(), 1u) << "the list's value is set without raising its action";
+    EXPECT_EQ(h.prompts.Boxes()[0].text, "\1Can't get dir contents: while awake/");
+    EXPECT_TRUE(w.voiceFiles.empty());
+
+    w.RunClicked();
+    EXPECT_FALSE(Running());
+    EXPECT_TRUE(w.curTemplate.IsEditable());
+    EXPECT_TRUE(w.playon.IsEditable());
+    EXPECT_EQ(h.PendingTimers(), 0);
+    EXPECT_THAT(h.Log(), IsEmpty());
+}
+
+TEST_F(Scheduler, ChoosingATemplateSetsItsModeAndBoundsOverWhatWasTyped)
+{
+    struct Case { const char* folder; int32_t awakeMode; int minSec; int maxSec; };
+    const Case cases[] = {
+        {"while asleep", 0, 3, 12}, {"while asleep 2", 0, 3, 12}, {"While asleep", 1, 6, 16},
+        {"While Asleep 2", 1, 6, 16}, {"asleep", 1, 6, 16},       {"while awake", 1, 6, 16},
+    };
+    for (const Case& c : cases)
+        Template(c.folder, {"a.wav"});
+    qndTallomirAPort& w = h.Open();
+    for (const Case& c : cases) {
+        w.minRandSec.SetText("25");
+        w.maxRandSec.SetText("29");
+        h.ChooseTemplate(c.folder);
+        EXPECT_EQ(w.voiceDir, std::string(c.folder) + "/");
+        EXPECT_EQ(w.awakeMode, c.awakeMode) << c.folder;
+        EXPECT_EQ(w.minRandSec.GetData().number, c.minSec) << c.folder;
+        EXPECT_EQ(w.maxRandSec.GetData().number, c.maxSec) << c.folder;
+        EXPECT_EQ(w.voiceFiles.size(), 1u) << c.folder;
+    }
+    EXPECT_THAT(h.prompts.Boxes(), IsEmpty());
+}
+
+TEST_F(Scheduler, ADeletedTemplateWarnsWithItsPathAndEmptiesTheCatalogue)
+{
+    Template("while awake", {"a.wav"});
+    Template("while asleep [old] <i>\"x\"", {"b.wav"});
+    qndTallomirAPort& w = h.Open();
+    std::filesystem::remove_all("while asleep [old] <i>\"x\"");
+
+    h.ChooseTemplate("while asleep [old] <i>\"x\"");
+    ASSERT_EQ(h.prompts.Boxes().size(), 1u);
+    EXPECT_EQ(h.prompts.Boxes()[0].kind, PromptKind::Exclamation);
+    EXPECT_EQ(h.prompts.Boxes()[0].text, "\1Can't get dir contents: while asleep [old] <i>\"x\"/");
+    EXPECT_TRUE(w.voiceFiles.empty());
+    EXPECT_EQ(w.awakeMode, 0);
+    EXPECT_EQ(w.minRandSec.GetData().number, 3);
+    EXPECT_THAT(h.Log(), IsEmpty());
+}
+
+TEST_F(Scheduler, AwakeRunArmsTheTwoDelayedStartsAt12And24Seconds)
+{
+    Template("while awake", {"a.wav", "b.wav", "c.wav"});
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    ASSERT_TRUE(Running());
+    EXPECT_FALSE(w.curTemplate.IsEditable());
+    EXPECT_FALSE(w.playon.IsEditable());
+    EXPECT_EQ(h.PendingTimers(), 2);
+    const std::vector<std::string> start = h.NewLog();
+    ASSERT_EQ(start.size(), 2u);
+    EXPECT_TRUE(start[0].starts_with("Index found at fileind: "));
+    EXPECT_TRUE(start[1].starts_with("Started voice 0 file: "));
+    EXPECT_EQ(h.Playing().size(), 1u);
+
+    h.time.Advance(12000 - 1);
+    EXPECT_THAT(h.NewLog(), IsEmpty());
+    h.time.Advance(1);
+    const std::vector<std::string> second = h.NewLog();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_TRUE(second[1].starts_with("Started voice 1 file: "));
+    h.time.Advance(12000 - 1);
+    EXPECT_THAT(h.NewLog(), IsEmpty());
+    h.time.Advance(1);
+    const std::vector<std::string> third = h.NewLog();
+    ASSERT_EQ(third.size(), 2u);
+    EXPECT_TRUE(third[1].starts_with("Started voice 2 file: "));
+    EXPECT_EQ(h.Playing().size(), 3u);
+    EXPECT_EQ(h.PendingTimers(), 0) << "nothing is armed while every chain sounds";
+}
+
+TEST_F(Scheduler, StopAfterFiveSecondsStartsNoVoiceAt12Or24Seconds)
+{
+    Template("while awake", {"a.wav", "b.wav"});
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    h.time.Advance(5000);
+    w.RunClicked();
+    EXPECT_FALSE(Running());
+    EXPECT_TRUE(w.curTemplate.IsEditable());
+    EXPECT_TRUE(w.playon.IsEditable());
+    h.time.Advance(0);  // the aborted voice's end notification
+    EXPECT_THAT(h.Playing(), IsEmpty()) << "Stop silences the voice";
+    const int opened = h.Opened();
+
+    h.time.Advance(60000);
+    EXPECT_EQ(h.Opened(), opened);
+    EXPECT_EQ(h.Log().size(), 2u) << "no wait, no draw after Stop";
+    EXPECT_EQ(h.PendingTimers(), 0);
+}
+
+TEST_F(Scheduler, AsleepRunPlaysOneVoiceAtATimeWithOneWaitPerEnd)
+{
+    Template("while asleep", {"a.wav", "b.wav", "c.wav"});
+    qndTallomirAPort& w = h.Open();
+    h.ChooseTemplate("while asleep");
+    for (int run = 0; run < 2; ++run) {
+        w.RunClicked();
+        ASSERT_TRUE(Running());
+        EXPECT_EQ(h.PendingTimers(), 0) << "asleep mode has no delayed starts";
+        h.NewLog();
+        for (int voice = 0; voice < 5; ++voice) {
+            ASSERT_EQ(h.Playing().size(), 1u);
+            h.End(h.Playing()[0]);
+            const std::vector<std::string> ended = h.NewLog();
+            ASSERT_EQ(ended.size(), 1u) << "run " << run << " voice " << voice;
+            EXPECT_TRUE(ended[0].starts_with("RandomNewVoiceWait="));
+            EXPECT_EQ(h.PendingTimers(), 1);
+            h.time.Advance(h.LastWait());
+            const std::vector<std::string> next = h.NewLog();
+            ASSERT_EQ(next.size(), 3u);
+            EXPECT_EQ(next[0], "Trying next voice..");
+            EXPECT_TRUE(next[1].starts_with("Index found at fileind: "));
+            EXPECT_TRUE(next[2].starts_with("Started playing file: "));
+        }
+        w.RunClicked();
+        h.time.Advance(0);
+        EXPECT_THAT(h.NewLog(), IsEmpty()) << "an aborted voice arms nothing once stopped";
+    }
+    for (int wait : h.Numbers("RandomNewVoiceWait=")) {
+        EXPECT_GE(wait, 3000);
+        EXPECT_LT(wait, 12000);
+    }
+}
+
+TEST_F(Scheduler, AsleepWaitIsArmedOnlyWhenNoVoiceSounds)
+{
+    // A wait left from a stopped run starts a second voice beside the new
+    // run's first: the first of the two to end arms nothing, the last one does.
+    Template("while asleep", {"a.wav", "b.wav", "c.wav"});
+    qndTallomirAPort& w = h.Open();
+    h.ChooseTemplate("while asleep");
+    w.RunClicked();
+    h.End(h.Playing().at(0));
+    const int leftOver = h.LastWait();
+    w.RunClicked();
+    w.RunClicked();
+    h.time.Advance(leftOver);
+    ASSERT_EQ(h.Playing().size(), 2u);
+    h.NewLog();
+
+    h.End(h.Playing().at(0));
+    EXPECT_THAT(h.NewLog(), IsEmpty());
+    EXPECT_EQ(h.PendingTimers(), 0);
+    h.End(h.Playing().at(0));
+    const std::vector<std::string> last = h.NewLog();
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_TRUE(last[0].starts_with("RandomNewVoiceWait="));
+}
+
+TEST_F(Scheduler, EveryAwakeWaitIsWithinTheDefaultBounds)
+{
+    Template("while awake", {"a.wav", "b.wav", "c.wav"});
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    for (int i = 0; i < 60; ++i) {
+        h.End(h.Playing().at(0));
+        h.time.Advance(h.LastWait());
+    }
+    const std::vector<int> waits = h.Numbers("RandomNewVoiceWait=");
+    ASSERT_EQ(waits.size(), 60u) << "one wait per ended voice";
+    for (int wait : waits) {
+        EXPECT_GE(wait, 6000);
+        EXPECT_LT(wait, 16000);
+    }
+}
+
+TEST_F(Scheduler, AChangeOfTheWaitFieldsAppliesFromTheNextWait)
+{
+    Template("while asleep", {"a.wav", "b.wav"});
+    qndTallomirAPort& w = h.Open();
+    h.ChooseTemplate("while asleep");
+    w.RunClicked();
+    h.End(h.Playing().at(0));
+    const int armed = h.LastWait();
+    w.minRandSec <<= 20;
+    w.maxRandSec <<= 21;
+    h.NewLog();
+    h.time.Advance(armed - 1);
+    EXPECT_THAT(h.NewLog(), IsEmpty()) << "the armed wait keeps its length";
+    h.time.Advance(1);
+    EXPECT_EQ(h.NewLog().at(0), "Trying next voice..");
+    h.End(h.Playing().at(0));
+    EXPECT_GE(h.LastWait(), 20000);
+    EXPECT_LT(h.LastWait(), 21000);
+}
+
+TEST_F(Scheduler, WaitFieldsThatHoldNoUsableNumber)
+{
+    Template("while asleep", {"a.wav", "b.wav"});
+    qndTallomirAPort& w = h.Open();
+    h.ChooseTemplate("while asleep");
+    h.prompts.Clear();
+    struct Case { const char* min; const char* max; int low; int high; };
+    const Case cases[] = {
+        {"9", "9", 9000, 9001},        // maximum equal to the minimum: exactly the minimum
+        {"30", "10", 30000, 30001},    // maximum below the minimum: exactly the minimum
+        {"", "", 3000, 12000},         // empty: the template's defaults
+        {"abc", "7", 3000, 7000},      // not a number: the default
+        {"0", "500", 1000, 30000},     // out of range: the nearest bound
+        {"250", "2", 100000, 100001},  // minimum clamped to 100, above the maximum
+    };
+    w.RunClicked();
+    for (const Case& c : cases) {
+        w.minRandSec.SetText(c.min);
+        w.maxRandSec.SetText(c.max);
+        for (int i = 0; i < 10; ++i) {
+            h.End(h.Playing().at(0));
+            const int wait = h.LastWait();
+            EXPECT_GE(wait, c.low) << c.min << ".." << c.max;
+            EXPECT_LT(wait, c.high) << c.min << ".." << c.max;
+            h.time.Advance(wait);
+        }
+    }
+    EXPECT_THAT(h.prompts.Boxes(), IsEmpty());
+}
+
+TEST_F(Scheduler, OneFileIsAlwaysIndexZero)
+{
+    Template("while awake", {"only.wav"});
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    for (int i = 0; i < 10; ++i) {
+        h.End(h.Playing()[0]);
+        h.time.Advance(h.LastWait());
+    }
+    const std::vector<int> indexes = h.Numbers("Index found at fileind: ");
+    ASSERT_GE(indexes.size(), 11u);
+    EXPECT_EQ(indexes, std::vector<int>(indexes.size(), 0));
+}
+
+TEST_F(Scheduler, TwoFilesAlternateAcrossRunsAndAfterATemplateChange)
+{
+    Template("while awake", {"a.wav", "b.wav"});
+    Template("other", {"c.wav", "d.wav"});
+    qndTallomirAPort& w = h.Open();
+    for (int run = 0; run < 3; ++run) {
+        w.RunClicked();
+        for (int i = 0; i < 4; ++i) {
+            h.End(h.Playing()[0]);
+            h.time.Advance(h.LastWait());
+        }
+        w.RunClicked();
+        h.time.Advance(0);
+        if (run == 1)
+            h.ChooseTemplate("other");
+    }
+    const std::vector<int> indexes = h.Numbers("Index found at fileind: ");
+    ASSERT_GE(indexes.size(), 15u);
+    for (size_t i = 1; i < indexes.size(); ++i)
+        EXPECT_EQ(indexes[i], 1 - indexes[i - 1]) << "draw " << i;
+}
+
+TEST_F(Scheduler, ASingleOnceFilePlaysOnceUntilItsTemplateIsChosenAgain)
+{
+    Template("while asleep", {"once-hello.wav"});
+    qndTallomirAPort& w = h.Open();
+    h.ChooseTemplate("while asleep");
+    w.RunClicked();
+    EXPECT_THAT(h.NewLog(), ElementsAre("Index found at fileind: 0", "Started voice 0 file: once-hello.wav"));
+    EXPECT_EQ(w.playingOnceInd, 0);
+
+    h.End(h.Playing()[0]);
+    EXPECT_EQ(w.playingOnceInd, -1);
+    h.time.Advance(h.LastWait());
+    const std::vector<std::string> after = h.NewLog();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_THAT(std::vector(after.begin() + 1, after.end()),
+                ElementsAre("Trying next voice..", "No free sound slot! returning..", "  ..no free voice file, returning!"));
+    EXPECT_EQ(h.PendingTimers(), 0) << "the chain has ended";
+
+    w.RunClicked();  // Stop
+    w.RunClicked();  // a new Run finds nothing to play
+    EXPECT_FALSE(Running());
+    EXPECT_THAT(h.NewLog(), ElementsAre("No free sound slot! returning.."));
+    EXPECT_EQ(h.PendingTimers(), 0);
+
+    h.ChooseTemplate("while asleep");
+    w.RunClicked();
+    EXPECT_TRUE(Running());
+    EXPECT_THAT(h.NewLog(), ElementsAre("Index found at fileind: 0", "Started voice 0 file: once-hello.wav"));
+}
+
+TEST_F(Scheduler, AStartThatFailsShowsItsBoxLogsItsLineAndEndsItsChain)
+{
+    ScratchDir::Folder("while asleep");
+    WindowHarness::VoiceWav("while asleep/good.wav");
+    ScratchDir::File("while asleep/bad [1] <b>.wav", "not a wave file at all");
+    qndTallomirAPort& w = h.Open();
+    h.ChooseTemplate("while asleep");
+    h.prompts.Clear();
+    const int32_t bad = w.voiceFiles[0].name == "good.wav" ? 1 : 0;
+
+    // The run's first voice is good, its wait is 3 s, the next draw takes the bad file.
+    ScriptedRandom random({uint32_t(1 - bad), 0, uint32_t(bad)});
+    w.RunClicked();
+    h.End(h.Playing()[0]);
+    h.time.Advance(h.LastWait());
+    EXPECT_EQ(h.Log().back(), "Started playing file: bad [1] <b>.wav");
+    ASSERT_EQ(h.prompts.Boxes().size(), 1u);
+    const std::string& box = h.prompts.Boxes()[0].text;
+    EXPECT_EQ(box.front(), '\1') << "a path is never read as markup";
+    EXPECT_TRUE(box.ends_with("while asleep/bad [1] <b>.wav")) << box;
+
+    EXPECT_THAT(h.Playing(), IsEmpty());
+    EXPECT_EQ(h.PendingTimers(), 0);
+    const size_t lines = h.Log().size();
+    h.time.Advance(3600 * kSecond);
+    EXPECT_EQ(h.Log().size(), lines) << "the chain ended with the failed start";
+    EXPECT_TRUE(Running());
+}
+
+TEST_F(Scheduler, AFailedFirstStartStillBeginsTheRun)
+{
+    ScratchDir::Folder("while awake");
+    ScratchDir::File("while awake/broken.wav", "RIFF");
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    EXPECT_TRUE(Running());
+    EXPECT_THAT(h.NewLog(), ElementsAre("Index found at fileind: 0", "Started voice 0 file: broken.wav"));
+    EXPECT_EQ(h.prompts.Boxes().size(), 1u);
+    EXPECT_EQ(h.PendingTimers(), 2) << "the delayed starts still come";
+}
+
+TEST_F(Scheduler, AFileNamedInBytesThatAreNotUtf8PlaysAndLogsReadably)
+{
+    ScratchDir::Folder("while awake");
+    WindowHarness::VoiceWav("while awake/\xff\xfe voice.wav", 7);
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    EXPECT_THAT(h.prompts.Boxes(), IsEmpty());
+    ASSERT_EQ(h.Playing().size(), 1u);
+    EXPECT_EQ(h.Playing()[0].rate, 8007);
+    EXPECT_EQ(h.Log().back(), "Started voice 0 file: \\xFF\\xFE voice.wav");
+}
+
+TEST_F(Scheduler, DeviceIsTheChosenEntryElseTheFirstListedElseNone)
+{
+    Template("while awake", {"a.wav"});
+    {
+        // The default device has no output channels, so nothing is chosen.
+        h.SetDevices({{"mic", 0, 2, 0}, {"speakers"}, {"headphones"}}, 0);
+        qndTallomirAPort& w = h.Open();
+        EXPECT_FALSE(w.playon.GetData().has_value());
+        EXPECT_EQ(w.PlayOnDevice(), 1);
+        w.playon.SetData("2");
+        EXPECT_EQ(w.PlayOnDevice(), 2);
+        w.RunClicked();
+        EXPECT_EQ(h.Playing().at(0).device, 2);
+        w.RunClicked();
+    }
+    {
+        h.SetDevices({}, paNoDevice);
+        qndTallomirAPort& w = h.Open();
+        EXPECT_EQ(w.PlayOnDevice(), -1);
+        h.prompts.Clear();
+        w.RunClicked();
+        EXPECT_EQ(h.Opened(), 1) << "no stream opens without a device";
+        ASSERT_EQ(h.prompts.Boxes().size(), 1u) << "the slot says the voice cannot play";
+        EXPECT_EQ(h.Log().back(), "Started voice 0 file: a.wav");
+    }
+}
+
+TEST_F(Scheduler, AWaitThatEndsWhileEverySlotPlaysEndsItsChainSilently)
+{
+    // Fixed waits of 30 s. A wait of the first run outlives a Stop; the
+    // second run's voice and the delayed starts of both runs fill the slots.
+    Template("while awake", {"a.wav", "b.wav", "c.wav", "d.wav"});
+    qndTallomirAPort& w = h.Open();
+    w.minRandSec <<= 30;
+    w.maxRandSec <<= 30;
+    w.RunClicked();
+    h.End(h.Playing().at(0));
+    ASSERT_EQ(h.LastWait(), 30000);
+    w.RunClicked();
+    w.RunClicked();
+    h.time.Advance(24000);
+    ASSERT_EQ(h.Playing().size(), 3u);
+    const int opened = h.Opened();
+    h.NewLog();
+
+    h.time.Advance(6000);
+    const std::vector<std::string> lines = h.NewLog();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Trying next voice..");
+    EXPECT_TRUE(lines[1].starts_with("Index found at fileind: "));
+    EXPECT_EQ(h.Opened(), opened);
+    EXPECT_EQ(h.Playing().size(), 3u);
+}
+
+} // namespace
