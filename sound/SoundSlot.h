@@ -3,6 +3,7 @@
 // PortAudio output stream and reports the end of each playback.
 
 #include "SampleBuffer.h"
+#include "SoundStream.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,11 +26,35 @@ public:
     // is already false for this slot.
     void SetFinishedCallback(std::function<void(int tag)> callback);
 
+    // Audio thread, once per output block: the next frames of the recording,
+    // then silence until the last of them has been heard.
+    void OnStreamData(StreamCallbackArgs& args);
+
     const SampleBuffer& Samples() const { return samples; }
     int32_t Position() const { return position; }
+    int16_t BlockAlign() const { return blockAlign; }
+
+    // Clipping and dithering off: the file's samples go out as they are.
+    static constexpr unsigned long kStreamFlags = 3;
+    // Keeps a stream whose host reports no usable times from playing silence
+    // forever after its data; far longer than any device's queue.
+    static constexpr double kMaxTailSeconds = 1.0;
 
 private:
+    // Where the end of the data stands, as the device will sound it. Written
+    // by the GUI thread before the start, then only by the audio thread.
+    struct Tail {
+        bool pending = false;
+        double heardAt = 0;       // stream time when the last data frame has played
+        int64_t framesLeft = 0;   // silence still allowed before giving up on the times
+    };
+
+    bool TailHasPlayed(const StreamCallbackArgs& args) const;
+
+    SoundStream stream;
     SampleBuffer samples;
+    // Bytes per frame of the stream: channels times bytes per sample.
     int16_t blockAlign = 0;
     int32_t position = 0;
+    Tail tail;
 };

@@ -1,0 +1,141 @@
+#include "SoundSlot.h"
+
+#include "SoundSystem.h"
+#include "StreamFormat.h"
+#include "VoiceLoader.h"
+#include "WavSoundFile.h"
+
+#include "Prompt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr const char* kStreamOpenFailed = "File opened,\nbut could not open stream for sound file:\n";
+
+}  // namespace
+
+SoundSlot::SoundSlot()
+{
+    stream.SetDataCallback([this](StreamCallbackArgs& args) { OnStreamData(args); });
+}
+
+SoundSlot::~SoundSlot()
+{
+    // The audio thread must be gone before the samples are.
+    stream.Abort();
+    stream.Close();
+    samples.Release();
+}
+
+void SoundSlot::SetFinishedCallback(std::function<void(int tag)> callback)
+{
+    if (!callback) {
+        stream.SetFinishedCallback(nullptr);
+        return;
+    }
+    stream.SetFinishedCallback(
+        [callback = std::move(callback)](intptr_t tag) { callback(static_cast<int>(tag)); });
+}
+
+bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
+{
+    // Close before touching the samples: only then has the audio thread let go.
+    stream.Close();
+    samples.Release();
+    position = 0;
+
+    WavSoundFile file;
+    if (!OpenVoiceFile(file, path))
+        return false;
+    if (!ReadSampleData(file, path, samples))
+        return false;
+
+    const uint16_t subFormat =
+        file.formatTag == kWaveFormatExtensible ? ReadExtensibleSubFormat(path) : 0;
+    const StreamFormat format = StreamFormatOf(file.formatTag, subFormat, file.bitsPerSample);
+    // The frame size follows from the stream's own format, not from the file's
+    // block align: one that disagrees would overrun PortAudio's buffer, and 0
+    // would never get to the end.
+    const int frameBytes = file.channels * format.bytesPerSample;
+
+    bool opened = false;
+    const auto record = SoundSystem::Get().GetDevice(device);
+    if (record && frameBytes <= std::numeric_limits<int16_t>::max()) {
+        stream.SetSampleRate(static_cast<double>(static_cast<int32_t>(file.sampleRate)));
+        stream.SetFlags(kStreamFlags);
+        StreamOutput output;
+        output.device = device;
+        output.channelCount = file.channels;
+        output.sampleFormat = format.sampleFormat;
+        output.suggestedLatency = record->defaultLowOutputLatency;
+        opened = stream.Open(tag, output);
+    }
+    blockAlign = static_cast<int16_t>(opened ? frameBytes : 0);
+    file.Close();
+
+    if (!opened) {
+        samples.Release();
+        Exclamation(PlainText(kStreamOpenFailed + path));
+        return false;
+    }
+    tail = Tail{};
+    stream.Start();
+    return true;
+}
+
+bool SoundSlot::IsPlaying() const { return stream.IsActive(); }
+
+void SoundSlot::Abort()
+{
+    stream.Abort();
+    position = 0;
+}
+
+bool SoundSlot::TailHasPlayed(const StreamCallbackArgs& args) const
+{
+    return !tail.pending || args.timeInfo.currentTime >= tail.heardAt || tail.framesLeft <= 0;
+}
+
+void SoundSlot::OnStreamData(StreamCallbackArgs& args)
+{
+    auto* out = static_cast<uint8_t*>(args.output);
+    const size_t want = static_cast<size_t>(blockAlign) * args.frameCount;
+    const int32_t count = samples.Count();
+
+    if (position >= count || want == 0) {
+        std::memset(out, 0, want);
+        // PortAudio drops what is still queued when the callback completes, so
+        // the stream runs on silence until the last data frame has been heard.
+        if (!TailHasPlayed(args)) {
+            tail.framesLeft -= args.frameCount;
+            args.state = StreamCallbackArgs::kContinue;
+            return;
+        }
+        tail.pending = false;
+        position = 0;
+        args.state = StreamCallbackArgs::kComplete;
+        return;
+    }
+
+    const size_t left = static_cast<size_t>(count - position);
+    const size_t n = std::min(left, want);
+    std::memcpy(out, samples.Data() + position, n);
+    if (n < want)
+        std::memset(out + n, 0, want - n);
+    if (n == left) {
+        const size_t framesOfData = (n + blockAlign - 1) / blockAlign;
+        tail.pending = true;
+        // A host that reports no DAC time leaves only the cap to go by.
+        const double dac = args.timeInfo.outputBufferDacTime;
+        tail.heardAt = dac > 0 ? dac + static_cast<double>(framesOfData) / stream.SampleRate()
+                               : std::numeric_limits<double>::infinity();
+        tail.framesLeft = static_cast<int64_t>(kMaxTailSeconds * stream.SampleRate());
+    }
+    // Past the end is fine (the next block sees it), past 2^31 is not.
+    position = static_cast<int32_t>(std::min<int64_t>(
+        int64_t{position} + static_cast<int64_t>(want), std::numeric_limits<int32_t>::max()));
+    args.state = StreamCallbackArgs::kContinue;
+}

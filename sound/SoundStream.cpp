@@ -1,0 +1,127 @@
+#include "SoundStream.h"
+
+#include "SoundSystem.h"
+
+#include <portaudio.h>
+
+#include <atomic>
+
+// The block holds its own references to the callables, so PortAudio's thread
+// never sees the stream object's copies change under it.
+struct SoundStream::UserData {
+    std::shared_ptr<DataCallback> data;
+    std::shared_ptr<FinishedCallback> finished;
+    intptr_t value = 0;
+    // Set once the end of this stream has been announced. Some hosts call the
+    // finished callback again on a later abort or close; one playback, one end.
+    std::atomic<bool> ended{false};
+};
+
+namespace {
+
+int DataTrampoline(const void* input, void* output, unsigned long frameCount,
+                   const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
+                   void* userData)
+{
+    auto* block = static_cast<SoundStream::UserData*>(userData);
+    StreamCallbackArgs args;
+    args.input = input;
+    args.output = output;
+    args.data = block->value;
+    args.frameCount = static_cast<uint32_t>(frameCount);
+    if (timeInfo) {
+        args.timeInfo.inputBufferAdcTime = timeInfo->inputBufferAdcTime;
+        args.timeInfo.currentTime = timeInfo->currentTime;
+        args.timeInfo.outputBufferDacTime = timeInfo->outputBufferDacTime;
+    }
+    args.statusFlags = static_cast<uint32_t>(statusFlags);
+    if (!block->data || !*block->data)
+        return paContinue;
+    (*block->data)(args);
+    return args.state;
+}
+
+void FinishedTrampoline(void* userData)
+{
+    auto* block = static_cast<SoundStream::UserData*>(userData);
+    if (block->ended.exchange(true, std::memory_order_acq_rel))
+        return;
+    if (block->finished && *block->finished)
+        (*block->finished)(block->value);
+}
+
+}  // namespace
+
+SoundStream::SoundStream() { SoundSystem::Get(); }
+
+SoundStream::~SoundStream()
+{
+    Abort();
+    Close();
+}
+
+void SoundStream::SetDataCallback(DataCallback callback)
+{
+    dataCallback = std::make_shared<DataCallback>(std::move(callback));
+}
+
+void SoundStream::SetFinishedCallback(FinishedCallback callback)
+{
+    finishedCallback = std::make_shared<FinishedCallback>(std::move(callback));
+}
+
+bool SoundStream::Open(intptr_t userValue, const StreamOutput& output)
+{
+    Close();
+    auto block = std::make_unique<UserData>();
+    block->data = dataCallback;
+    block->finished = finishedCallback;
+    block->value = userValue;
+
+    PaStreamParameters parameters{};
+    parameters.device = output.device;
+    parameters.channelCount = output.channelCount;
+    parameters.sampleFormat = output.sampleFormat;
+    parameters.suggestedLatency = output.suggestedLatency;
+    parameters.hostApiSpecificStreamInfo = nullptr;
+
+    PaStream* stream = nullptr;
+    lastError = Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, framesPerBuffer, flags,
+                              DataTrampoline, block.get());
+    if (lastError != paNoError || !stream)
+        return false;
+    handle = stream;
+    userData = std::move(block);
+    lastError = Pa_SetStreamFinishedCallback(handle, FinishedTrampoline);
+    return true;
+}
+
+bool SoundStream::Start()
+{
+    if (!handle)
+        return false;
+    lastError = Pa_StartStream(handle);
+    return lastError == paNoError;
+}
+
+bool SoundStream::IsActive() const
+{
+    if (!handle || userData->ended.load(std::memory_order_acquire))
+        return false;
+    return Pa_IsStreamActive(handle) == 1;
+}
+
+void SoundStream::Abort()
+{
+    if (handle)
+        lastError = Pa_AbortStream(handle);
+}
+
+void SoundStream::Close()
+{
+    if (!handle)
+        return;
+    lastError = Pa_CloseStream(handle);
+    handle = nullptr;
+    userData.reset();
+}

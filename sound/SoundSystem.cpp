@@ -1,0 +1,107 @@
+#include "SoundSystem.h"
+
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
+#include <portaudio.h>
+
+#include <cstdio>
+
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void IgnoreJackMessage(const char*) {}
+
+// ALSA and JACK print a hundred lines or so while PortAudio probes them on a
+// machine without sound hardware or a JACK server. JACK is only present when
+// libportaudio pulled it in, so its setters are looked up, not linked.
+void SilenceBackendNoise()
+{
+    snd_lib_error_set_handler(IgnoreAlsaError);
+    using JackMessageSetter = void (*)(void (*)(const char*));
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+        if (auto setter = reinterpret_cast<JackMessageSetter>(dlsym(RTLD_DEFAULT, name)))
+            setter(IgnoreJackMessage);
+    }
+}
+
+DeviceRecord RecordOf(int index, const PaDeviceInfo& info)
+{
+    DeviceRecord record;
+    record.index = index;
+    record.name = info.name ? info.name : "";
+    record.hostApi = info.hostApi;
+    record.maxInputChannels = info.maxInputChannels;
+    record.maxOutputChannels = info.maxOutputChannels;
+    record.defaultLowInputLatency = info.defaultLowInputLatency;
+    record.defaultLowOutputLatency = info.defaultLowOutputLatency;
+    record.defaultHighInputLatency = info.defaultHighInputLatency;
+    record.defaultHighOutputLatency = info.defaultHighOutputLatency;
+    record.defaultSampleRate = info.defaultSampleRate;
+    return record;
+}
+
+}  // namespace
+
+std::string DeviceDisplayText(const DeviceRecord& device)
+{
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, " (index= %d, in/out= %d/%d, API= %d", device.index,
+                  device.maxInputChannels, device.maxOutputChannels, device.hostApi);
+    return device.name + numbers;
+}
+
+SoundSystem& SoundSystem::Get()
+{
+    // A function-local static: initialised once, thread-safe, and destroyed at
+    // process exit, after the window and its slots are gone.
+    static SoundSystem system;
+    return system;
+}
+
+SoundSystem::SoundSystem()
+{
+    SilenceBackendNoise();
+    initResult = Pa_Initialize();
+}
+
+SoundSystem::~SoundSystem()
+{
+    // PortAudio wants one Pa_Terminate per successful Pa_Initialize only.
+    if (IsInitialized())
+        Pa_Terminate();
+}
+
+bool SoundSystem::IsInitialized() const { return initResult == paNoError; }
+
+std::vector<DeviceRecord> SoundSystem::GetDevices() const
+{
+    std::vector<DeviceRecord> devices;
+    if (!IsInitialized())
+        return devices;
+    const int count = Pa_GetDeviceCount();
+    for (int index = 0; index < count; ++index) {
+        if (const PaDeviceInfo* info = Pa_GetDeviceInfo(index))
+            devices.push_back(RecordOf(index, *info));
+    }
+    return devices;
+}
+
+int SoundSystem::GetDefaultOutputDevice() const
+{
+    if (!IsInitialized())
+        return -1;
+    const int index = Pa_GetDefaultOutputDevice();
+    if (index < 0 || !Pa_GetDeviceInfo(index))
+        return -1;
+    return index;
+}
+
+std::optional<DeviceRecord> SoundSystem::GetDevice(int index) const
+{
+    if (!IsInitialized() || index < 0 || index >= Pa_GetDeviceCount())
+        return std::nullopt;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+    if (!info)
+        return std::nullopt;
+    return RecordOf(index, *info);
+}

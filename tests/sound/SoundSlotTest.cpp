@@ -1,0 +1,477 @@
+// The sound slots and their streams over the fake PortAudio: call order and
+// parameters, block arithmetic, the end of playback and every failure.
+
+#include "FakePortAudio.h"
+#include "RecordingPrompts.h"
+#include "SoundSlot.h"
+#include "SoundSystem.h"
+#include "SoundTestFiles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace soundtest;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr int kSpeakers = 0;
+constexpr int kMonoOnly = 1;
+constexpr int kMicrophone = 2;
+constexpr uint32_t kFrames = 1024;
+
+const Format kStereo16{"16-bit stereo", 1, 0, 2, 22050, 16};
+const Format kMono16{"16-bit mono", 1, 0, 1, 44100, 16};
+
+std::string StreamMessage(const std::string& path)
+{
+    return std::string("\1File opened,\nbut could not open stream for sound file:\n") + path;
+}
+
+class SoundSlotTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakepa::Reset();
+        fakepa::Device speakers{"Speakers", 0, 0, 2, 0.0125, 0.0232};
+        fakepa::Device mono{"Mono", 1, 0, 1, 0.01, 0.01};
+        fakepa::Device microphone{"Microphone", 0, 2, 0, 0.01, 0.01};
+        fakepa::SetDevices({speakers, mono, microphone});
+        fakepa::SetDefaultOutput(kSpeakers);
+    }
+    void TearDown() override { fakepa::Reset(); }
+
+    // A slot whose end notifications are counted by tag.
+    std::unique_ptr<SoundSlot> Slot()
+    {
+        auto slot = std::make_unique<SoundSlot>();
+        slot->SetFinishedCallback([this](int tag) { ended.push_back(tag); });
+        return slot;
+    }
+
+    std::string Wave(const Format& f, const Bytes& samples, uint32_t blockAlign = 0xFFFF)
+    {
+        return WriteWave(dir, "voice" + std::to_string(++files) + ".wav", f, samples, blockAlign);
+    }
+
+    // Plays the slot's stream to its end and returns every byte it produced.
+    static Bytes PlayOut(int maxBlocks = 1000)
+    {
+        Bytes out;
+        fakepa::RunToEnd(fakepa::LastOpened(), maxBlocks, &out);
+        return out;
+    }
+
+    TempDir dir;
+    RecordingPrompts prompts;
+    std::vector<int> ended;  // written on the test's thread in these tests
+    int files = 0;
+};
+
+TEST_F(SoundSlotTest, ListsDevicesInIndexOrderWithTheirDisplayText)
+{
+    auto slot = Slot();
+    SoundSystem& system = SoundSystem::Get();
+    ASSERT_TRUE(system.IsInitialized());
+
+    const auto devices = system.GetDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].name, "Speakers");
+    EXPECT_EQ(devices[0].defaultLowOutputLatency, 0.0232);
+    EXPECT_EQ(devices[2].maxInputChannels, 2);  // input-only devices are the window's to leave out
+    EXPECT_EQ(system.GetDefaultOutputDevice(), kSpeakers);
+
+    DeviceRecord record;
+    record.index = 3;
+    record.name = "Speakers";
+    record.maxOutputChannels = 2;
+    EXPECT_EQ(DeviceDisplayText(record), "Speakers (index= 3, in/out= 0/2, API= 0");
+    EXPECT_EQ(DeviceDisplayText(devices[1]), "Mono (index= 1, in/out= 0/1, API= 1");
+
+    EXPECT_FALSE(system.GetDevice(3));
+    EXPECT_FALSE(system.GetDevice(-1));
+    ASSERT_TRUE(system.GetDevice(1));
+    EXPECT_EQ(system.GetDevice(1)->name, "Mono");
+}
+
+TEST_F(SoundSlotTest, NoDeviceAtAllRefusesToPlayWithTheStreamMessage)
+{
+    // A fresh machine: PortAudio initialises but lists nothing.
+    fakepa::SetDevices({});
+    fakepa::SetDefaultOutput(paNoDevice);
+    auto slot = Slot();
+    EXPECT_TRUE(SoundSystem::Get().GetDevices().empty());
+    EXPECT_EQ(SoundSystem::Get().GetDefaultOutputDevice(), -1);
+
+    const std::string path = Wave(kMono16, wavbuilder::Ramp(100));
+    EXPECT_FALSE(slot->PlayFile(path, 5, SoundSystem::Get().GetDefaultOutputDevice()));
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_EQ(prompts.Boxes()[0].kind, PromptKind::Exclamation);
+    EXPECT_EQ(prompts.Boxes()[0].text, StreamMessage(path));
+    EXPECT_EQ(fakepa::CountCalls("Pa_OpenStream"), 0);
+    EXPECT_TRUE(slot->Samples().IsEmpty());
+    EXPECT_FALSE(slot->IsPlaying());
+}
+
+TEST_F(SoundSlotTest, DefaultThatNamesNoDeviceIsNone)
+{
+    fakepa::SetDefaultOutput(7);
+    auto slot = Slot();
+    EXPECT_EQ(SoundSystem::Get().GetDefaultOutputDevice(), -1);
+}
+
+TEST_F(SoundSlotTest, OpensTheStreamInTheFilesFormatAndStartsIt)
+{
+    auto slot = Slot();
+    const std::string path = Wave(kStereo16, wavbuilder::Ramp(4000));
+    ASSERT_TRUE(slot->PlayFile(path, 7, kSpeakers));
+
+    EXPECT_THAT(fakepa::CallNames(),
+                ElementsAre("Pa_GetDeviceCount", "Pa_GetDeviceInfo", "Pa_OpenStream",
+                            "Pa_SetStreamFinishedCallback", "Pa_StartStream"));
+    const auto calls = fakepa::Calls();
+    const fakepa::OpenParameters& open = calls[2].open;
+    EXPECT_EQ(calls[1].argument, kSpeakers);
+    EXPECT_EQ(open.device, kSpeakers);
+    EXPECT_EQ(open.channelCount, 2);
+    EXPECT_EQ(open.sampleFormat, paInt16);
+    EXPECT_EQ(open.suggestedLatency, 0.0232);  // the device's default low output latency
+    EXPECT_FALSE(open.hostApiSpecificInfo);
+    EXPECT_FALSE(open.hasInput);
+    EXPECT_EQ(open.sampleRate, 22050.0);
+    EXPECT_EQ(open.framesPerBuffer, 1024u);
+    EXPECT_EQ(open.flags, 3u);
+    EXPECT_TRUE(open.hasCallback);
+    EXPECT_TRUE(slot->IsPlaying());
+    EXPECT_EQ(slot->Samples().Count(), 4000);
+    EXPECT_EQ(slot->BlockAlign(), 4);
+    EXPECT_TRUE(prompts.Boxes().empty());
+}
+
+TEST_F(SoundSlotTest, SampleFormatFollowsBitsAndFloatTags)
+{
+    struct Case {
+        Format format;
+        PaSampleFormat expected;
+    };
+    const Case cases[] = {
+        {{"8-bit", 1, 0, 1, 8000, 8}, paUInt8},
+        {{"16-bit", 1, 0, 1, 44100, 16}, paInt16},
+        {{"24-bit", 1, 0, 2, 48000, 24}, paInt24},
+        {{"32-bit integer", 1, 0, 2, 48000, 32}, paInt32},
+        {{"32-bit float", 3, 0, 1, 48000, 32}, paFloat32},
+        {{"extensible 24-bit", 0xFFFE, 1, 2, 48000, 24}, paInt24},
+        {{"extensible 32-bit integer", 0xFFFE, 1, 2, 48000, 32}, paInt32},
+        {{"extensible 32-bit float", 0xFFFE, 3, 2, 48000, 32}, paFloat32},
+    };
+    auto slot = Slot();
+    for (const Case& c : cases) {
+        fakepa::Reset();
+        fakepa::SetDevices({{"Speakers", 0, 0, 2}});
+        ASSERT_TRUE(slot->PlayFile(Wave(c.format, wavbuilder::Ramp(96)), -1, 0)) << c.format.name;
+        const auto calls = fakepa::Calls();
+        const auto open = std::find_if(calls.begin(), calls.end(),
+                                       [](const fakepa::Call& call) { return call.name == "Pa_OpenStream"; });
+        ASSERT_NE(open, calls.end());
+        EXPECT_EQ(open->open.sampleFormat, c.expected) << c.format.name;
+        EXPECT_EQ(open->open.channelCount, c.format.channels) << c.format.name;
+        EXPECT_EQ(open->open.sampleRate, c.format.rate) << c.format.name;
+    }
+}
+
+TEST_F(SoundSlotTest, StreamThatCannotOpenShowsTheMessageAndLeavesTheSlotEmpty)
+{
+    struct Case {
+        const char* name;
+        Format format;
+        int device;
+        PaError openError;  // forced on the next open, or 0
+    };
+    const Case cases[] = {
+        {"12 bits per sample", {"", 1, 0, 1, 44100, 12}, kSpeakers, 0},
+        {"20 bits per sample", {"", 1, 0, 1, 44100, 20}, kSpeakers, 0},
+        {"64-bit float", {"", 3, 0, 1, 44100, 64}, kSpeakers, 0},
+        {"more channels than the device", kStereo16, kMonoOnly, 0},
+        {"input-only device", kMono16, kMicrophone, 0},
+        {"no channels", {"", 1, 0, 0, 44100, 16}, kSpeakers, 0},
+        {"sample rate the device refuses", kMono16, kSpeakers, paInvalidSampleRate},
+        {"device number past the list", kMono16, 3, 0},
+        {"no device selected", kMono16, -1, 0},
+    };
+    for (const Case& c : cases) {
+        auto slot = Slot();
+        // A slot that held a recording loses it too.
+        ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(64)), -1, kSpeakers));
+        prompts.Clear();
+        if (c.openError)
+            fakepa::FailNextOpen(c.openError);
+
+        const std::string path = Wave(c.format, wavbuilder::Ramp(64));
+        EXPECT_FALSE(slot->PlayFile(path, 1, c.device)) << c.name;
+        ASSERT_EQ(prompts.Boxes().size(), 1u) << c.name;
+        EXPECT_EQ(prompts.Boxes()[0].text, StreamMessage(path)) << c.name;
+        EXPECT_TRUE(slot->Samples().IsEmpty()) << c.name;
+        EXPECT_FALSE(slot->IsPlaying()) << c.name;
+        EXPECT_EQ(fakepa::OpenStreams(), 0) << c.name;
+    }
+}
+
+TEST_F(SoundSlotTest, FileThatCannotBeLoadedEndsBeforeAnyStream)
+{
+    auto slot = Slot();
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(64)), -1, kSpeakers));
+    const std::string missing = dir.File("no such [file].wav");
+    EXPECT_FALSE(slot->PlayFile(missing, 1, kSpeakers));
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_THAT(prompts.Boxes()[0].text, HasSubstr(missing));
+    EXPECT_TRUE(slot->Samples().IsEmpty());
+    EXPECT_EQ(fakepa::OpenStreams(), 0);
+    EXPECT_FALSE(slot->IsPlaying());
+}
+
+TEST_F(SoundSlotTest, StreamThatDoesNotStartIsEndedAtOnceAndSilent)
+{
+    auto slot = Slot();
+    fakepa::FailNextStart(paUnanticipatedHostError);
+    EXPECT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(64)), 4, kSpeakers));
+    EXPECT_FALSE(slot->IsPlaying());
+    EXPECT_TRUE(prompts.Boxes().empty());
+    slot->Abort();
+    slot.reset();
+    EXPECT_TRUE(ended.empty());
+}
+
+// Block arithmetic on a device with no latency: the stream completes on the
+// block after the one that holds the last data frame.
+TEST_F(SoundSlotTest, PlaysEveryByteThenOneBlockOfSilence)
+{
+    const size_t block = kFrames * 4;  // 16-bit stereo
+    struct Case {
+        const char* name;
+        size_t bytes;
+        int blocks;  // callbacks up to and including the one that completes
+    };
+    const Case cases[] = {
+        {"exact multiple of the block", 2 * block, 3},
+        {"remainder", 2 * block + 6, 4},
+        {"less than one frame at the end", block + 3, 3},
+        {"empty data chunk", 0, 1},
+    };
+    for (const Case& c : cases) {
+        ended.clear();
+        auto slot = Slot();
+        const Bytes data = wavbuilder::Ramp(c.bytes, 9);
+        ASSERT_TRUE(slot->PlayFile(Wave(kStereo16, data), 11, kSpeakers)) << c.name;
+        PaStream* stream = fakepa::LastOpened();
+
+        Bytes out;
+        int blocks = 0;
+        for (; blocks < 100 && slot->IsPlaying(); ++blocks) {
+            const fakepa::Block b = fakepa::RunBlock(stream);
+            EXPECT_FALSE(b.overrun) << c.name;
+            out.insert(out.end(), b.output.begin(), b.output.end());
+            if (b.result == paContinue) {
+                EXPECT_GE(slot->Position(), static_cast<int32_t>(std::min(c.bytes, blocks * block + block)));
+            }
+        }
+        EXPECT_EQ(blocks, c.blocks) << c.name;
+        ASSERT_EQ(out.size(), c.blocks * block) << c.name;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin())) << c.name;
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(c.bytes), out.end(),
+                                [](uint8_t b) { return b == 0; }))
+            << c.name;
+        EXPECT_EQ(slot->Position(), 0) << c.name;
+        EXPECT_EQ(slot->Samples().Count(), static_cast<int32_t>(c.bytes)) << c.name;  // kept
+        EXPECT_THAT(ended, ElementsAre(11)) << c.name;
+    }
+}
+
+TEST_F(SoundSlotTest, KeepsPlayingSilenceUntilTheLastFrameHasBeenHeard)
+{
+    auto slot = Slot();
+    const size_t dataFrames = 2 * kFrames + 100;
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(dataFrames * 2)), 3, kSpeakers));
+    PaStream* stream = fakepa::LastOpened();
+
+    // The device sounds each block 50 ms after the callback fills it.
+    const double latency = 0.050;
+    const double blockTime = kFrames / 44100.0;
+    double now = 1.0;
+    double lastFrameHeard = 0;
+    int result = paContinue;
+    int blocks = 0;
+    while (result == paContinue && blocks < 1000) {
+        PaStreamCallbackTimeInfo time{0, now, now + latency};
+        if (blocks == 2)
+            lastFrameHeard = time.outputBufferDacTime + 100 / 44100.0;
+        result = fakepa::RunBlock(stream, time).result;
+        if (result == paComplete) {
+            EXPECT_GE(now, lastFrameHeard);  // nothing of the data is still queued
+        } else if (blocks > 2) {
+            EXPECT_LT(now, lastFrameHeard);  // and not a block of silence more than needed
+        }
+        now += blockTime;
+        ++blocks;
+    }
+    EXPECT_EQ(result, paComplete);
+    EXPECT_EQ(blocks, 3 + static_cast<int>(std::ceil((latency + 100 / 44100.0) / blockTime)));
+    EXPECT_FALSE(slot->IsPlaying());
+    EXPECT_THAT(ended, ElementsAre(3));
+}
+
+TEST_F(SoundSlotTest, HostWithoutTimesStillEndsAfterTheCap)
+{
+    auto slot = Slot();
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(200)), 3, kSpeakers));
+    const PaStreamCallbackTimeInfo zero{0, 0, 0};
+    int blocks = 0;
+    int result = paContinue;
+    while (result == paContinue && blocks < 10000) {
+        result = fakepa::RunBlock(fakepa::LastOpened(), zero).result;
+        ++blocks;
+    }
+    EXPECT_EQ(result, paComplete);
+    const int capBlocks = static_cast<int>(std::ceil(SoundSlot::kMaxTailSeconds * 44100 / kFrames));
+    EXPECT_EQ(blocks, 1 + capBlocks + 1);
+    EXPECT_THAT(ended, ElementsAre(3));
+}
+
+TEST_F(SoundSlotTest, BlockAlignThatDisagreesWithTheFormatIsNotTrusted)
+{
+    const Bytes data = wavbuilder::Ramp(3 * kFrames * 4 + 8, 2);
+    for (uint32_t blockAlign : {0u, 2u, 7u, 4096u}) {
+        ended.clear();
+        auto slot = Slot();
+        ASSERT_TRUE(slot->PlayFile(Wave(kStereo16, data, blockAlign), 1, kSpeakers)) << blockAlign;
+        EXPECT_EQ(slot->BlockAlign(), 4) << blockAlign;
+        Bytes out;
+        int blocks = 0;
+        for (; blocks < 100 && slot->IsPlaying(); ++blocks) {
+            const fakepa::Block b = fakepa::RunBlock(fakepa::LastOpened());
+            EXPECT_FALSE(b.overrun) << blockAlign;
+            out.insert(out.end(), b.output.begin(), b.output.end());
+        }
+        EXPECT_EQ(blocks, 5) << blockAlign;
+        Bytes expected = data;
+        expected.resize(5 * kFrames * 4, 0);
+        EXPECT_EQ(out, expected) << blockAlign;
+        EXPECT_THAT(ended, ElementsAre(1)) << blockAlign;
+    }
+}
+
+TEST_F(SoundSlotTest, IsPlayingIsFalseWhenTheEndIsAnnounced)
+{
+    auto slot = std::make_unique<SoundSlot>();
+    int activeInside = -1;
+    bool playingInside = true;
+    SoundSlot* raw = slot.get();
+    slot->SetFinishedCallback([&](int) {
+        activeInside = Pa_IsStreamActive(fakepa::LastOpened());
+        playingInside = raw->IsPlaying();
+    });
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(10)), 0, kSpeakers));
+    PlayOut();
+    EXPECT_EQ(activeInside, 1);  // PortAudio still calls it active here
+    EXPECT_FALSE(playingInside);
+}
+
+TEST_F(SoundSlotTest, AbortSilencesTheSlotAndAnnouncesTheEndOnce)
+{
+    auto slot = Slot();
+    const Bytes data = wavbuilder::Ramp(20 * kFrames * 2);
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, data), 8, kSpeakers));
+    fakepa::RunBlock(fakepa::LastOpened());
+    fakepa::RunBlock(fakepa::LastOpened());
+    EXPECT_GT(slot->Position(), 0);
+
+    slot->Abort();
+    EXPECT_FALSE(slot->IsPlaying());
+    EXPECT_EQ(slot->Position(), 0);
+    EXPECT_EQ(slot->Samples().Count(), static_cast<int32_t>(data.size()));
+    EXPECT_THAT(ended, ElementsAre(8));
+
+    slot->Abort();  // already ended: nothing more to announce
+    EXPECT_THAT(ended, ElementsAre(8));
+    EXPECT_EQ(fakepa::OpenStreams(), 1);  // aborted streams stay open until reused
+}
+
+TEST_F(SoundSlotTest, PlayFileOnAPlayingSlotEndsTheOldPlaybackFirst)
+{
+    auto slot = Slot();
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(50000)), 21, kSpeakers));
+    PaStream* first = fakepa::LastOpened();
+    fakepa::RunBlock(first);
+    ASSERT_TRUE(slot->PlayFile(Wave(kStereo16, wavbuilder::Ramp(300)), 22, kSpeakers));
+
+    EXPECT_THAT(ended, ElementsAre(21));
+    EXPECT_EQ(fakepa::OpenStreams(), 1);
+    EXPECT_EQ(slot->Samples().Count(), 300);
+    EXPECT_TRUE(slot->IsPlaying());
+    const Bytes out = PlayOut();
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 300, wavbuilder::Ramp(300).begin()));
+    EXPECT_THAT(ended, ElementsAre(21, 22));
+}
+
+TEST_F(SoundSlotTest, NeverStartedSlotIsFreeAndQuiet)
+{
+    auto slot = Slot();
+    EXPECT_FALSE(slot->IsPlaying());
+    slot->Abort();
+    slot.reset();
+    EXPECT_TRUE(fakepa::CallNames().empty());
+    EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(SoundSlotTest, DestroyingAPlayingSlotStopsAndReleasesItsStream)
+{
+    auto slot = Slot();
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(50000)), 30, kSpeakers));
+    fakepa::RunBlock(fakepa::LastOpened());
+    slot.reset();
+    EXPECT_THAT(ended, ElementsAre(30));
+    EXPECT_EQ(fakepa::OpenStreams(), 0);
+}
+
+// The slots on streams that run on threads of their own, as PortAudio runs
+// them: three at once, one stopped in the middle.
+TEST_F(SoundSlotTest, ThreeSlotsOnTheirOwnThreads)
+{
+    fakepa::SetThreaded(true);
+    std::atomic<int> endedCount[3] = {0, 0, 0};
+    std::vector<std::unique_ptr<SoundSlot>> slots;
+    std::vector<PaStream*> streams;
+    for (int i = 0; i < 3; ++i) {
+        slots.push_back(std::make_unique<SoundSlot>());
+        slots.back()->SetFinishedCallback([&endedCount, i](int tag) {
+            EXPECT_EQ(tag, 100 + i);
+            endedCount[i]++;
+        });
+    }
+    const Bytes data = wavbuilder::Ramp(200 * kFrames * 2);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(slots[i]->PlayFile(Wave(kMono16, data), 100 + i, kSpeakers));
+        streams.push_back(fakepa::LastOpened());
+    }
+    slots[1]->Abort();
+    EXPECT_FALSE(slots[1]->IsPlaying());
+    EXPECT_EQ(slots[1]->Position(), 0);
+    fakepa::Join(streams[0]);
+    fakepa::Join(streams[2]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(slots[i]->IsPlaying()) << i;
+        EXPECT_EQ(endedCount[i].load(), 1) << i;
+    }
+    EXPECT_EQ(slots[0]->Position(), 0);
+    slots.clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(endedCount[i].load(), 1) << i;
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// WAV files for the sound tests: every sample format the slots play, written
+// into a test's own directory.
+
+#include "TempDir.h"
+#include "WavBuilder.h"
+
+#include <cstdint>
+#include <string>
+
+namespace soundtest {
+
+using wavbuilder::Bytes;
+
+struct Format {
+    const char* name;
+    uint16_t tag;  // 1 PCM, 3 float, 0xFFFE extensible
+    uint16_t subFormat;  // extensible only
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+};
+
+inline uint16_t FrameBytes(const Format& f) { return static_cast<uint16_t>(f.channels * (f.bits / 8)); }
+
+// The format chunk as the given format writes it; blockAlign 0xFFFF means "derive".
+inline Bytes FmtOf(const Format& f, uint32_t blockAlign = 0xFFFF)
+{
+    const uint16_t align = blockAlign == 0xFFFF ? FrameBytes(f) : static_cast<uint16_t>(blockAlign);
+    const uint32_t byteRate = f.rate * FrameBytes(f);
+    if (f.tag != 0xFFFE)
+        return wavbuilder::Fmt(f.tag, f.channels, f.rate, byteRate, align, f.bits);
+    using wavbuilder::Le16;
+    using wavbuilder::Le32;
+    // cbSize 22, valid bits, channel mask, then the sub-format GUID
+    // xxxx0000-0000-0010-8000-00AA00389B71.
+    const Bytes guidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                            0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    return wavbuilder::Chunk(
+        "fmt ", wavbuilder::Cat({Le16(f.tag), Le16(f.channels), Le32(f.rate), Le32(byteRate),
+                                 Le16(align), Le16(f.bits), Le16(22), Le16(f.bits),
+                                 Le32(f.channels == 1 ? 4u : 3u), Le16(f.subFormat), guidTail}));
+}
+
+inline Bytes WaveOf(const Format& f, const Bytes& samples, uint32_t blockAlign = 0xFFFF)
+{
+    return wavbuilder::Riff("RIFF", "WAVE", {FmtOf(f, blockAlign), wavbuilder::Data(samples)});
+}
+
+inline std::string WriteWave(const TempDir& dir, const std::string& name, const Format& f,
+                             const Bytes& samples, uint32_t blockAlign = 0xFFFF)
+{
+    const std::string path = dir.File(name);
+    wavbuilder::WriteFile(path, WaveOf(f, samples, blockAlign));
+    return path;
+}
+
+}  // namespace soundtest
