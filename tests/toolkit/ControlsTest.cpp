@@ -55,7 +55,7 @@ void UserPicks(DropList& list, int index)
 {
     auto* combo = static_cast<QComboBox*>(list.Widget());
     combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    Q_EMIT combo->activated(index);
 }
 
 TEST(DropList, ActionFiresOnTheUsersChoiceOnly)

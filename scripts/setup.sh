@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tallomir needs: "run" for building and running
+# the program, "test" for the whole test suite as well, "bench" for the
+# benchmarks. Installs only what is missing; needs root or sudo.
+set -euo pipefail
+
+run_packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev portaudio19-dev libasound2-dev
+    fonts-dejavu-core       # without a font every label is boxes
+    libasound2-plugins      # ALSA's pulse plugin, for PulseAudio and PipeWire desktops
+)
+test_packages=(
+    libgtest-dev libgmock-dev
+    clang libclang-rt-14-dev        # the fuzzer
+    alsa-utils sox espeak-ng        # test recordings, aplay
+    pulseaudio pulseaudio-utils     # the paced playback test's private sound server
+    xvfb xdotool imagemagick libx11-dev  # the real window under a virtual X server
+)
+bench_packages=(libbenchmark-dev libsndfile1-dev valgrind)
+
+packages=("${run_packages[@]}")
+case "${1:-run}" in
+    run) ;;
+    test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+    *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

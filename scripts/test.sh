@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tallomir and runs every test headless:
+# unit, audio and end-to-end tests; the unit tests again under
+# AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer; a short
+# fuzz run of the WAV reader.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-$(nproc)}
+"$root/scripts/setup.sh" test
+
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# ctest_stage NAME BUILD_DIR CMAKE_ARGS... -- CTEST_ARGS...
+ctest_stage() {
+    local name=$1 dir=$2
+    shift 2
+    local cmake_args=()
+    while [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+    shift
+    echo "=== $name"
+    cmake -S "$root" -B "$dir" -G Ninja "${cmake_args[@]}" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    local status=0
+    (cd "$dir" && ctest --output-on-failure "$@") 2>&1 | tee "$log" || status=$?
+    local total bad
+    total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\2/p' "$log" | tail -1)
+    bad=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\1/p' "$log" | tail -1)
+    total=${total:-0}
+    bad=${bad:-0}
+    [ "$status" -ne 0 ] && [ "$bad" -eq 0 ] && bad=1
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+}
+
+ctest_stage "unit tests" "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -- -L unit -j "$jobs"
+# Real sound devices and servers: one test at a time.
+ctest_stage "audio and end-to-end tests" "$root/build-test" -- -L "audio|e2e"
+ctest_stage "address and undefined-behaviour sanitizers" "$root/build-asan" \
+    -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=address,undefined -- -L "unit|audio" -j "$jobs"
+ctest_stage "thread sanitizer" "$root/build-tsan" \
+    -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=thread -- -L unit -R "toolkit|sound" -j "$jobs"
+
+echo "=== fuzzing the WAV reader"
+if "$root/fuzz/run-fuzz.sh" 60; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
+
+echo
+echo "all: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

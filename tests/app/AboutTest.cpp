@@ -1,0 +1,77 @@
+#include "AboutTexts.h"
+#include "WindowFixture.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <string>
+
+namespace {
+
+using AboutTest = WindowFixture;
+
+TEST_F(AboutTest, AboutShowsTheSlovenianTextHeadingFirst)
+{
+    qndTallomirAPort& w = Window();
+    w.about.WhenAction();
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_EQ(prompts.Boxes()[0].kind, PromptKind::Information);
+    EXPECT_EQ(prompts.Boxes()[0].text.rfind("\1O programu(about software):\n"
+                                            "(click on left about small button for english!)\n\n",
+                                            0),
+              0u);
+}
+
+TEST_F(AboutTest, LeftSwitchShowsEnglishAndKeepsNoMark)
+{
+    qndTallomirAPort& w = Window();
+    bool markedWhileOpen = true;
+    prompts.whileOpen = [&](const RecordingPrompts::Box&) { markedWhileOpen = w.aboutL.IsMarked(); };
+    w.aboutL.Widget()->findChild<QRadioButton*>()->click();
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_EQ(prompts.Boxes()[0].text, AboutTextEnglish);
+    EXPECT_EQ(prompts.Boxes()[0].text[0], '\1');
+    EXPECT_FALSE(markedWhileOpen) << "the mark is cleared before the box opens";
+    EXPECT_FALSE(w.aboutL.IsMarked());
+}
+
+TEST_F(AboutTest, RightSwitchShowsNothingAndKeepsNoMark)
+{
+    qndTallomirAPort& w = Window();
+    w.aboutR.Widget()->findChild<QRadioButton*>()->click();
+    EXPECT_TRUE(prompts.Boxes().empty());
+    EXPECT_FALSE(w.aboutR.IsMarked());
+    EXPECT_EQ(w.aboutR.GetData(), 1);
+}
+
+// The switches lie over the ends of the About button and take its clicks there.
+TEST_F(AboutTest, ClicksOnTheSwitchesDoNotPressAbout)
+{
+    qndTallomirAPort& w = Window();
+    w.Widget()->show();
+    for (Switch* sw : {&w.aboutL, &w.aboutR}) {
+        auto* radio = sw->Widget()->findChild<QRadioButton*>();
+        const QPoint centre = radio->mapTo(w.Widget(), radio->rect().center());
+        QWidget* hit = w.Widget()->childAt(centre);
+        EXPECT_TRUE(hit == radio || hit == sw->Widget()) << sw->GetLayoutId();
+    }
+    const Rect about = w.about.GetRect();
+    EXPECT_EQ(w.Widget()->childAt(QPoint((about.left + about.right) / 2, about.bottom - 2)),
+              w.about.Widget());
+
+    w.aboutR.Widget()->findChild<QRadioButton*>()->click();
+    EXPECT_TRUE(prompts.Boxes().empty()) << "About must not have been pressed";
+}
+
+TEST(AboutTexts, BothTextsArePlainAndOfEssayLength)
+{
+    for (const char* text : {AboutTextSlovenian, AboutTextEnglish}) {
+        const std::string s(text);
+        EXPECT_EQ(s[0], '\1');
+        EXPECT_GT(s.size(), 4000u);
+        EXPECT_NE(s.find("once-"), std::string::npos);
+        EXPECT_NE(s.find("while asleep"), std::string::npos);
+    }
+}
+
+} // namespace
