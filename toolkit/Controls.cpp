@@ -191,6 +191,10 @@ void DropList::ApplyEditable(bool editable) { combo->setEnabled(editable); }
 
 Switch::Switch() : Ctrl(new QWidget)
 {
+    // Sized for a case of a few pixels' height: a small mark and its letter must both show.
+    Widget()->setStyleSheet(QStringLiteral(
+        "QRadioButton { spacing: 1px; font-size: 8px; }"
+        "QRadioButton::indicator { width: 7px; height: 7px; }"));
     auto* row = new QHBoxLayout(Widget());
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
