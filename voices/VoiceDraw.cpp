@@ -26,6 +26,21 @@ bool OtherOnceSounding(const std::vector<VoiceFile>& files, int32_t playingOnceI
     return files[playingOnceInd].once == kOnceUsed;
 }
 
+// True when entry i would be accepted as it stands.
+bool Playable(const std::vector<VoiceFile>& files, int32_t playingOnceInd, int32_t i)
+{
+    const int32_t once = files[i].once;
+    return once == kOrdinaryVoice || (once == kOnceUnplayed && !OtherOnceSounding(files, playingOnceInd, i));
+}
+
+bool AnotherPlayable(const std::vector<VoiceFile>& files, int32_t playingOnceInd, int32_t previous)
+{
+    for (int32_t i = 0; i < static_cast<int32_t>(files.size()); ++i)
+        if (i != previous && Playable(files, playingOnceInd, i))
+            return true;
+    return false;
+}
+
 } // namespace
 
 VoiceDraw DrawVoiceFile(std::vector<VoiceFile>& files, int32_t playingOnceInd)
@@ -35,11 +50,17 @@ VoiceDraw DrawVoiceFile(std::vector<VoiceFile>& files, int32_t playingOnceInd)
     if (n == 0)
         return draw;
 
+    // A rejected candidate becomes lastFileInd, so after a rejection the file
+    // drawn before could come up again; it is held back too while any other
+    // file could be taken. Only when it is the one file left may it repeat.
+    const int32_t previous = lastFileInd;
+    const bool avoidPrevious = n > 1 && AnotherPlayable(files, playingOnceInd, previous);
+
     int32_t r = static_cast<int32_t>(RandomBelow(n));
     int rejections = 0;
     for (;;) {
         // With one entry there is nothing else to take, so it may repeat.
-        while (n > 1 && r == lastFileInd)
+        while (n > 1 && (r == lastFileInd || (avoidPrevious && r == previous)))
             r = static_cast<int32_t>(RandomBelow(n));
 
         const int32_t once = files[r].once;

@@ -1,6 +1,7 @@
 #pragma once
 // The random draw of the next voice from a catalogue: never the file drawn
-// just before, each once-file at most once per scan, never two at a time.
+// just before while another can be taken, each once-file at most once per
+// scan, never two once-files at a time.
 
 #include "VoiceFile.h"
 

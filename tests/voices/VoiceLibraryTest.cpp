@@ -211,6 +211,26 @@ TEST_F(Draw, NeverRepeatsTheIndexDrawnLastEvenFromAnotherCatalogue)
     EXPECT_EQ(random.Drawn(), 3u);
 }
 
+TEST_F(Draw, AfterARejectionThePreviousFileIsHeldBackUnlessItIsTheOnlyOneLeft)
+{
+    struct Case { const char* name; std::vector<VoiceFile> files; std::vector<uint32_t> script; int32_t expected; };
+    const Case cases[] = {
+        // Used once-file rejected, then the previous file comes up: drawn again.
+        {"another ordinary file", {{"a", 0}, {"b", 0}, {"once-c", 2}}, {2, 0, 1}, 1},
+        {"an unplayed once-file", {{"a", 0}, {"once-b", 1}, {"once-c", 2}}, {2, 0, 1}, 1},
+        // Nothing but the previous file can be taken: it plays again.
+        {"only it left, two entries", {{"a", 0}, {"once-b", 2}}, {1, 0}, 0},
+        {"only it left, three entries", {{"a", 0}, {"once-b", 2}, {"once-c", 2}}, {1, 2, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        lastFileInd = 0;
+        std::vector<VoiceFile> files = c.files;
+        ScriptedRandom random(c.script);
+        EXPECT_EQ(DrawVoiceFile(files, -1).index, c.expected) << c.name;
+        EXPECT_EQ(random.Drawn(), c.script.size()) << c.name;
+    }
+}
+
 TEST_F(Draw, SingleOnceFilePlaysOnceThenTheDrawGivesUpAtTheEightiethRejection)
 {
     std::vector<VoiceFile> files = Catalogue({1});

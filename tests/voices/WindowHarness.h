@@ -27,6 +27,7 @@ public:
         int device = -1;
         double rate = 0;  // tells the voice files of a test apart
         bool ended = false;
+        int64_t endAt = -1;  // manual-clock moment a test chose to end it, if any
     };
 
     WindowHarness()
@@ -62,6 +63,7 @@ public:
         return *window;
     }
     qndTallomirAPort& W() { return *window; }
+    void Close() { window.reset(); }
 
     // The user picks a template from the list.
     void ChooseTemplate(const std::string& name)
@@ -122,7 +124,7 @@ public:
             for (Voice& v : voices)
                 if (v.stream == call.stream)
                     v.ended = true, v.stream = nullptr;
-            voices.push_back({call.stream, call.open.device, call.open.sampleRate, false});
+            voices.push_back({call.stream, call.open.device, call.open.sampleRate, false, -1});
             ++opened;
         }
         // Stop, or a slot reused while it plays, ends voices on the program's side.
