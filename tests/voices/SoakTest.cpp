@@ -9,6 +9,10 @@
 #include <QCoreApplication>
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime; its header does not come with every compiler here.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <iostream>
@@ -28,7 +32,15 @@ constexpr int kStepsPerQtEvents = 64;
 // Chi-square with kOrdinary - 1 = 5 degrees of freedom, p = 0.001.
 constexpr double kChiSquareBound = 20.52;
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Bytes the program holds on the heap; AddressSanitizer has its own allocator.
+size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 // What one long run saw.
 struct SoakRecord {
