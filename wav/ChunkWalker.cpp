@@ -2,6 +2,8 @@
 #include "LittleEndian.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -15,8 +17,12 @@ bool HasFormType(const char* id)
 ChunkWalker::ChunkWalker(const char* path)
 {
     chunks.reserve(kUsualDepth);
+    // Measured before opening: fopen would block on a FIFO, and finding the
+    // end through stdio costs a read of the file's last block.
+    if (!MeasureFile(path))
+        return;
     file.reset(std::fopen(path, "rb"));
-    if (file && !(MeasureFile() && Rewind())) {
+    if (file && !Rewind()) {
         file.reset();
         chunks.clear();
     }
@@ -52,7 +58,9 @@ bool ChunkWalker::ReadChunkHeader(ChunkRecord& chunk)
 bool ChunkWalker::Rewind()
 {
     chunks.clear();
-    if (!file || !Seek(0))
+    // A real seek even at offset 0: it lets stdio know its offset, so the
+    // ftell calls of the walk need no system call.
+    if (!file || std::fseek(file.get(), 0, SEEK_SET) != 0)
         return false;
     ChunkRecord riff;
     if (!ReadChunkHeader(riff) || std::strcmp(riff.id, "RIFF") != 0)
@@ -104,15 +112,23 @@ uint32_t ChunkWalker::TopChunkSize() const
 
 bool ChunkWalker::Seek(int32_t offset)
 {
-    return file && offset >= 0 && std::fseek(file.get(), offset, SEEK_SET) == 0;
+    if (!file || offset < 0)
+        return false;
+    // glibc asks the kernel for every seek, even one inside its buffer; most
+    // of ours land where the stream already stands.
+    if (std::ftell(file.get()) == offset) {
+        std::clearerr(file.get());
+        return true;
+    }
+    return std::fseek(file.get(), offset, SEEK_SET) == 0;
 }
 
-bool ChunkWalker::MeasureFile()
+bool ChunkWalker::MeasureFile(const char* path)
 {
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return false;
-    const long size = std::ftell(file.get());
-    if (size < 0 || size > kMaxFileSize)
+    // Fails for anything but a regular file (or a link to one).
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > uintmax_t(kMaxFileSize))
         return false;
     fileSize = static_cast<int32_t>(size);
     return true;

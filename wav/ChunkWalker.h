@@ -21,8 +21,8 @@ struct ChunkRecord {
 class ChunkWalker final {
 public:
     // Opens the file and reads its RIFF header. GetFile() is null when the
-    // file cannot be opened, is 2 GiB or larger, or does not start with a
-    // complete RIFF header.
+    // file cannot be opened, is not a regular file, is 2 GiB or larger, or
+    // does not start with a complete RIFF header.
     explicit ChunkWalker(const char* path);
     ChunkWalker(const ChunkWalker&) = delete;
     ChunkWalker& operator=(const ChunkWalker&) = delete;
@@ -55,12 +55,12 @@ private:
     // "RIFF" and "LIST" carry a form type after the size field.
     static constexpr uint32_t kFormTypeBytes = 4;
     // Offsets are signed 32-bit: larger files lie outside what we can walk.
-    static constexpr long kMaxFileSize = INT32_MAX;
+    static constexpr int32_t kMaxFileSize = INT32_MAX;
     // Enough for RIFF, LIST and one level below without growing.
     static constexpr size_t kUsualDepth = 4;
 
     bool Seek(int32_t offset);
-    bool MeasureFile();
+    bool MeasureFile(const char* path);
 
     std::unique_ptr<FILE, Closer> file;
     std::vector<ChunkRecord> chunks;

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -118,10 +119,12 @@ BENCHMARK(BM_TallomirLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SndfileRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per pass over the set: the median when the run
-// has repetitions, otherwise the single result.
+// Keeps each benchmark's real and CPU time per pass over the set: the median
+// when the run has repetitions, otherwise the single result.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -129,10 +132,10 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
                 continue;
-            if (median || !medians.count(run.run_name.function_name))
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (median)
-                medians[run.run_name.function_name] = true;
+            Times& t = times[run.run_name.function_name];
+            if (!median && t.median)
+                continue;
+            t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
         }
     }
 
@@ -141,17 +144,22 @@ public:
         const auto ratio = [this](const char* a, const char* b) {
             const auto x = times.find(a);
             const auto y = times.find(b);
-            if (x == times.end() || y == times.end() || y->second <= 0)
+            if (x == times.end() || y == times.end() || y->second.real <= 0 || y->second.cpu <= 0)
                 return;
-            std::printf("%s / %s = %.3f\n", a, b, x->second / y->second);
+            std::printf("%s / %s: real time %.3f, CPU time %.3f\n", a, b, x->second.real / y->second.real,
+                        x->second.cpu / y->second.cpu);
         };
         ratio("BM_TallomirLoad", "BM_SndfileRaw");
         ratio("BM_TallomirLoad", "BM_PlainRead");
     }
 
 private:
-    std::map<std::string, double> times;
-    std::map<std::string, bool> medians;
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+        bool median = false;
+    };
+    std::map<std::string, Times> times;
 };
 
 }  // namespace

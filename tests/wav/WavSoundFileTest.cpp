@@ -4,6 +4,7 @@
 #include "WavSoundFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -171,8 +172,10 @@ TEST_F(WavSoundFileTest, RefusesMalformedFilesWithTheRightReason)
 TEST_F(WavSoundFileTest, PathsThatAreNoWaveFileCannotBeOpened)
 {
     std::filesystem::create_directory(dir.File("folder.wav"));
-    for (const std::string& path : {dir.File("missing.wav"), dir.File("folder.wav"), std::string("/dev/null"),
-                                    std::string()}) {
+    // Opening a FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+    for (const std::string& path : {dir.File("missing.wav"), dir.File("folder.wav"), dir.File("fifo.wav"),
+                                    std::string("/dev/null"), std::string()}) {
         WavSoundFile file;
         EXPECT_FALSE(file.Open(path.c_str())) << path;
         EXPECT_STREQ(file.lastError, "Couldn't open file") << path;
