@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# CPU and wake-ups of the real program while it waits with nothing playing,
+# a minute each on the real clock, under Xvfb on an ALSA null device:
+#   stopped  - just started, Run not pressed;
+#   waiting  - running, every chain in a wait of 100 s (minimum 100,
+#              maximum 30: the wait is exactly the minimum).
+# Usage: idle-cpu.sh TALLOMIR DEMO_DIR [SECONDS]
+set -euo pipefail
+program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-60}
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {
+    local limit=$(( $1 * 10 ))
+    shift
+    for _ in $(seq "$limit"); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+for n in $(seq 130 160); do
+    [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+wait_for 20 xdotool getdisplaygeometry || fail "Xvfb did not start"
+
+# A null device that records each stream, so the run can be seen to play.
+mkdir -p "$work/home" "$work/captures"
+cat >"$work/asound.conf" <<CONF
+pcm.capture {
+    type file
+    slave.pcm "nullsink"
+    file "|cat >$work/captures/stream-\$\$.raw"
+    format "raw"
+}
+pcm.nullsink { type null }
+pcm.!default "capture"
+CONF
+export ALSA_CONFIG_PATH=$work/asound.conf HOME=$work/home XDG_RUNTIME_DIR=$work
+
+cp -r "$demo"/. "$work/run"
+cd "$work/run"
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+title="Tallomir by Quendra: ver Jun 30 2022"
+wait_for 30 xdotool search --name "^$title\$" || fail "no window titled '$title'"
+window=$(xdotool search --name "^$title\$" | head -1)
+xdotool windowmove "$window" 0 0
+sleep 3
+
+ticks_per_second=$(getconf CLK_TCK)
+# utime + stime of the whole process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# Every context switch of every thread: each is a wake-up or a preemption.
+switches() { cat /proc/"$app_pid"/task/*/status | awk '/ctxt_switches/ { s += $2 } END { print s }'; }
+threads() {
+    for t in /proc/"$app_pid"/task/*; do
+        printf '    %-16s %s switches\n' "$(cat "$t/comm")" \
+            "$(awk '/ctxt_switches/ { s += $2 } END { print s }' "$t/status")"
+    done
+}
+
+measure() {
+    local name=$1 c0 s0 c1 s1
+    c0=$(cpu_ticks) s0=$(switches)
+    sleep "$seconds"
+    c1=$(cpu_ticks) s1=$(switches)
+    awk -v n="$name" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v hz="$ticks_per_second" -v sec="$seconds" \
+        'BEGIN { printf "%s: %.2f CPU s per minute, %.1f context switches per minute\n", n, c / hz * 60 / sec, s * 60 / sec }'
+}
+
+measure stopped
+echo "  threads after the stopped minute:"
+threads
+
+# Layout units to pixels: the window's width is 560 units.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+zoom_x=$(awk -v w="$WIDTH" 'BEGIN { print w / 560 }')
+zoom_y=$(awk -v h="$HEIGHT" 'BEGIN { print h / 332 }')
+at() { awk -v x="$1" -v y="$2" -v zx="$zoom_x" -v zy="$zoom_y" 'BEGIN { printf "%d %d", x * zx, y * zy }'; }
+set_field() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$window" $(at "$1" 13) click 1
+    xdotool key --window "$window" ctrl+a
+    xdotool type --window "$window" "$2"
+}
+set_field 238 100  # MinRandomTimeSec
+set_field 418 30   # MaxRandomTimeSec
+# shellcheck disable=SC2046
+xdotool mousemove --window "$window" $(at 44 14) click 1
+
+# The first voice plays at once, the delayed ones at 12 and 24 s; the null
+# device plays each at once, and then all three chains wait 100 s.
+sleep 26
+streams_before=$(ls "$work/captures" | wc -l)
+[ "$streams_before" -ge 3 ] || fail "Run played $streams_before voices, expected 3"
+measure waiting
+streams_after=$(ls "$work/captures" | wc -l)
+[ "$streams_after" -eq "$streams_before" ] || fail "a voice played during the waiting minute"
+echo "  threads after the waiting minute:"
+threads
+echo "  voices played before the waiting minute: $streams_before"
