@@ -1,0 +1,211 @@
+// How much of a recording's end a listener loses: plays noise of several
+// lengths on the default device, once through a slot and once through a bare
+// stream that completes on the block after its data (what PortAudio 19.6 on
+// ALSA then cuts short), and finds each payload in the recording of the
+// sink's monitor that paced-sink.sh names in TALLOMIR_RECORDING.
+//   paced-sink.sh tail_loss
+
+#include "SoundSlot.h"
+#include "SoundStream.h"
+#include "SoundSystem.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint32_t kRate = 44100;
+constexpr uint32_t kFrameBytes = 4;  // 16-bit stereo, as the sink is
+
+Bytes Noise(size_t frames, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> level(1000, 12000);
+    Bytes bytes(frames * kFrameBytes);
+    for (size_t i = 0; i < frames * 2; ++i) {
+        const int16_t sample = static_cast<int16_t>((random() & 1) ? level(random) : -level(random));
+        std::memcpy(&bytes[i * 2], &sample, 2);
+    }
+    return bytes;
+}
+
+void PutLe(Bytes& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void WriteWave(const std::string& path, const Bytes& data)
+{
+    Bytes file = {'R', 'I', 'F', 'F'};
+    PutLe(file, static_cast<uint32_t>(36 + data.size()), 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(file, 16, 4);
+    PutLe(file, 1, 2);
+    PutLe(file, 2, 2);
+    PutLe(file, kRate, 4);
+    PutLe(file, kRate * kFrameBytes, 4);
+    PutLe(file, kFrameBytes, 2);
+    PutLe(file, 16, 2);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    PutLe(file, static_cast<uint32_t>(data.size()), 4);
+    file.insert(file.end(), data.begin(), data.end());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+}
+
+// The longest run of the payload's leading bytes found in the recording.
+size_t Heard(const std::string& recordingPath, const Bytes& payload)
+{
+    std::ifstream in(recordingPath, std::ios::binary);
+    const Bytes recording((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::boyer_moore_horspool_searcher find(payload.begin(), payload.begin() + 1024);
+    size_t best = 0;
+    for (auto at = recording.begin();; ++at) {
+        at = std::search(at, recording.end(), find);
+        if (at == recording.end())
+            return best;
+        size_t same = 0;
+        const size_t room = static_cast<size_t>(recording.end() - at);
+        while (same < payload.size() && same < room && at[static_cast<long>(same)] == payload[same])
+            ++same;
+        best = std::max(best, same);
+    }
+}
+
+// parec delivers with some delay: wait until the whole payload is there, or
+// until nothing more can come.
+size_t WaitHeard(const std::string& recording, const Bytes& payload)
+{
+    size_t heard = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        heard = Heard(recording, payload);
+        if (heard == payload.size())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return heard;
+}
+
+class Ends {
+public:
+    std::function<void(int)> Callback()
+    {
+        return [this](int) {
+            std::lock_guard guard(lock);
+            ++count;
+            changed.notify_all();
+        };
+    }
+    void WaitFor(int n)
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return count >= n; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+// The block arithmetic without the wait for the device: complete on the first
+// block after the data.
+size_t PlayCompletingAtOnce(const Bytes& payload, int device)
+{
+    Ends ends;
+    SoundStream stream;
+    int32_t position = 0;
+    stream.SetDataCallback([&](StreamCallbackArgs& args) {
+        auto* out = static_cast<uint8_t*>(args.output);
+        const size_t want = size_t{kFrameBytes} * args.frameCount;
+        if (static_cast<size_t>(position) >= payload.size()) {
+            std::memset(out, 0, want);
+            position = 0;
+            args.state = StreamCallbackArgs::kComplete;
+            return;
+        }
+        const size_t n = std::min(payload.size() - static_cast<size_t>(position), want);
+        std::memcpy(out, payload.data() + position, n);
+        std::memset(out + n, 0, want - n);
+        position += static_cast<int32_t>(want);
+    });
+    auto ended = ends.Callback();
+    stream.SetFinishedCallback([ended](intptr_t tag) { ended(static_cast<int>(tag)); });
+    stream.SetSampleRate(kRate);
+    stream.SetFlags(SoundSlot::kStreamFlags);
+    StreamOutput output;
+    output.device = device;
+    output.channelCount = 2;
+    output.sampleFormat = paInt16;
+    output.suggestedLatency = SoundSystem::Get().GetDevice(device)->defaultLowOutputLatency;
+    if (!stream.Open(0, output) || !stream.Start())
+        std::exit(1);
+    ends.WaitFor(1);
+    return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    const char* recording = std::getenv("TALLOMIR_RECORDING");
+    if (!recording) {
+        std::fprintf(stderr, "tail_loss: run through tests/sound/paced-sink.sh\n");
+        return 2;
+    }
+    const int device = SoundSystem::Get().GetDefaultOutputDevice();
+    if (device < 0)
+        return 1;
+    char dir[] = "/tmp/tallomir-tail-XXXXXX";
+    if (!mkdtemp(dir))
+        return 1;
+    const std::string path = std::string(dir) + "/voice.wav";
+
+    SoundSlot slot;
+    Ends slotEnds;
+    slot.SetFinishedCallback(slotEnds.Callback());
+    int slotPlays = 0;
+
+    std::printf("%-8s %-10s %-22s %-22s\n", "frames", "remainder", "lost, at once (frames)",
+                "lost, slot (frames)");
+    unsigned seed = 1;
+    for (size_t frames : {1024 * 20, 1024 * 20 + 1, 1024 * 20 + 37, 1024 * 20 + 512,
+                          1024 * 20 + 1023, 22050, 33333}) {
+        for (int round = 0; round < 2; ++round) {
+            const Bytes before = Noise(frames, seed++);
+            PlayCompletingAtOnce(before, device);
+            const size_t lostBefore = (before.size() - WaitHeard(recording, before)) / kFrameBytes;
+
+            const Bytes after = Noise(frames, seed++);
+            WriteWave(path, after);
+            if (!slot.PlayFile(path, 0, device))
+                return 1;
+            slotEnds.WaitFor(++slotPlays);
+            const size_t lostAfter = (after.size() - WaitHeard(recording, after)) / kFrameBytes;
+            std::printf("%-8zu %-10zu %-22zu %-22zu\n", frames, frames % 1024, lostBefore, lostAfter);
+            std::fflush(stdout);
+        }
+    }
+    std::remove(path.c_str());
+    rmdir(dir);
+    return 0;
+}

@@ -1,0 +1,60 @@
+#!/bin/bash
+# Three voices at once, against three aplay processes playing the same files:
+# process CPU on a private PulseAudio null sink (paced as heard; start-up
+# excluded), and peak memory while three 20 MB recordings play on ALSA's null
+# device (not paced, so it is quick).
+#   three-voices.sh BUILD_DIR [ROUNDS]
+set -eu
+
+build=$(cd "$1" && pwd)
+rounds=${2:-3}
+here=$(cd "$(dirname "$0")" && pwd)
+program="$build/bench/sound/three_voices"
+paced="$here/../../tests/sound/paced-sink.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallomir-three.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Ten seconds of noise per voice, and empty files: playing those costs what
+# starting up and opening the device cost, which both sides subtract.
+for i in 1 2 3; do
+    sox -r 44100 -c 2 -n -b 16 -e signed "$work/voice$i.wav" synth 10 whitenoise vol 0.3
+    sox -r 44100 -c 2 -n -b 16 -e signed "$work/empty$i.wav" trim 0 0
+    # 20 MB of sample data: 5,000,000 frames of 4 bytes.
+    sox -r 44100 -c 2 -n -b 16 -e signed "$work/big$i.wav" synth 5000000s whitenoise vol 0.3
+done
+
+cat >"$work/rounds.sh" <<SH
+set -eu
+for round in \$(seq 1 $rounds); do
+    echo "slots \$("$program" play "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
+    echo "slots-startup \$("$program" play "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
+    echo "aplay \$("$program" aplay "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
+    echo "aplay-startup \$("$program" aplay "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
+done
+SH
+echo "== CPU, three 10 s voices on a paced null sink, $rounds rounds"
+"$paced" bash "$work/rounds.sh" | tee "$work/cpu.txt"
+awk '
+    { for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "cpu_s") v = kv[2] }
+      sum[$1] += v; n[$1]++ }
+    END {
+        slots = (sum["slots"] - sum["slots-startup"]) / n["slots"]
+        aplay = (sum["aplay"] - sum["aplay-startup"]) / n["aplay"]
+        printf "mean CPU without start-up: slots %.4f s, aplay %.4f s; ratio %.2f\n",
+               slots, aplay, slots / aplay
+        printf "mean CPU with start-up: slots %.4f s, aplay %.4f s; ratio %.2f\n",
+               sum["slots"] / n["slots"], sum["aplay"] / n["aplay"], sum["slots"] / sum["aplay"]
+    }' "$work/cpu.txt"
+
+echo "== Memory, three 20 MB recordings on ALSA's null device"
+mkdir -m 700 "$work/home"
+cat >"$work/null.conf" <<ALSA
+pcm.tallomir_null { type null }
+pcm.default pcm.tallomir_null
+ALSA
+HOME="$work/home" ALSA_CONFIG_PATH="$work/null.conf" \
+    "$program" play "$work"/big1.wav "$work"/big2.wav "$work"/big3.wav | tee "$work/memory.txt"
+awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); m[kv[1]] = kv[2] } }
+     END { printf "peak growth %.1f MB for %.1f MB of samples (%.2f times)\n",
+                  (m["peak_rss_kb"] - m["rss_before_kb"]) / 1024, m["sample_kb"] / 1024,
+                  (m["peak_rss_kb"] - m["rss_before_kb"]) / m["sample_kb"] }' "$work/memory.txt"
