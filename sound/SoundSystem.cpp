@@ -24,6 +24,19 @@ void SilenceBackendNoise()
     }
 }
 
+// PortAudio 19.6 aborts the whole process on a failed assertion while it lists
+// ALSA's devices unless ALSA's configuration names a "default" or "dmix" PCM
+// (a missing or broken configuration names none). Such a machine cannot play
+// anyway; it is treated as one where PortAudio failed to initialise.
+bool AlsaConfigurationIsUsable()
+{
+    if (snd_config_update() < 0 || !snd_config)
+        return false;
+    snd_config_t* node = nullptr;
+    return snd_config_search(snd_config, "pcm.default", &node) == 0 ||
+           snd_config_search(snd_config, "pcm.dmix", &node) == 0;
+}
+
 DeviceRecord RecordOf(int index, const PaDeviceInfo& info)
 {
     DeviceRecord record;
@@ -61,7 +74,7 @@ SoundSystem& SoundSystem::Get()
 SoundSystem::SoundSystem()
 {
     SilenceBackendNoise();
-    initResult = Pa_Initialize();
+    initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
 }
 
 SoundSystem::~SoundSystem()
