@@ -10,57 +10,6 @@ namespace {
 constexpr int kAwakeMinSec = 6;
 constexpr int kAwakeMaxSec = 16;
 
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid.
-size_t Utf8SequenceLength(const std::string& s, size_t i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    size_t length;
-    unsigned minimum;
-    unsigned code;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < minimum || code > 0x10FFFF || surrogate ? 0 : length;
-}
-
-// File names on Linux are bytes: a byte that is not part of valid UTF-8 is
-// shown as \xNN instead of vanishing into a replacement mark.
-std::string Readable(const std::string& s)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        if (const size_t length = Utf8SequenceLength(s, i)) {
-            out.append(s, i, length);
-            i += length;
-            continue;
-        }
-        const auto b = static_cast<unsigned char>(s[i++]);
-        out += "\\x";
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
-    }
-    return out;
-}
-
 } // namespace
 
 qndTallomirAPort::qndTallomirAPort()
@@ -137,7 +86,7 @@ void qndTallomirAPort::RunClicked()
 
 void qndTallomirAPort::AppendLog(const std::string& message)
 {
-    text.Insert(text.GetLength(), Readable(message));
+    text.Insert(text.GetLength(), message);
     text.ScrollToEnd();
 }
 

@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "Utf8.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,7 +18,8 @@ namespace {
 
 QString ToQt(const std::string& utf8)
 {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const std::string shown = ReadableUtf8(utf8);
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }

@@ -25,10 +25,14 @@ bool FindFile::Next()
         name = entry->d_name;
         if (!Match())
             continue;
-        // Follow links: a link to a folder is listed as a folder.
-        struct stat st {};
-        const std::string path = folder + "/" + name;
-        directory = stat(path.c_str(), &st) == 0 ? S_ISDIR(st.st_mode) : entry->d_type == DT_DIR;
+        directory = entry->d_type == DT_DIR;
+        // The listing tells the type of most entries; only links (a link to a
+        // folder counts as a folder) and file systems that do not say need a stat.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            const std::string path = folder + "/" + name;
+            directory = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
         found = true;
         return true;
     }

@@ -1,4 +1,5 @@
 #include "Prompt.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,8 +25,8 @@ PromptHandler& Handler()
 void ShowBox(PromptKind kind, const std::string& raw)
 {
     const bool plain = !raw.empty() && raw[0] == kPlainTextMarker;
-    const QString text = QString::fromUtf8(raw.data() + (plain ? 1 : 0),
-                                           static_cast<qsizetype>(raw.size() - (plain ? 1 : 0)));
+    const std::string shown = ReadableUtf8(std::string_view(raw).substr(plain ? 1 : 0));
+    const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 
     QDialog box(QApplication::activeWindow());
     box.setWindowTitle(QApplication::applicationName());

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "Random.h"
+#include "Utf8.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -120,6 +121,22 @@ TEST(LineEdit, InsertsAtTheEndAndScrollsThere)
     log.ScrollToEnd();
     EXPECT_EQ(log.GetScrollPos(), log.GetScrollMax());
     EXPECT_EQ(log.GetText().substr(0, 7), "line 0\n");
+}
+
+TEST(ReadableUtf8, KeepsValidTextAndSpellsOutStrayBytes)
+{
+    struct Case { std::string in; std::string out; };
+    const Case cases[] = {
+        {"a [b] <i>.wav", "a [b] <i>.wav"},
+        {"čarovnica.wav", "čarovnica.wav"},
+        {"caf\xE9.wav", "caf\\xE9.wav"},
+        {"\xC3", "\\xC3"},                          // cut-off sequence
+        {"\xC0\xAF", "\\xC0\\xAF"},                 // overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},        // surrogate
+        {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},   // a 4-byte character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadableUtf8(c.in), c.out) << c.in;
 }
 
 TEST(Zoom, NeverBelowOnePixelPerUnit)

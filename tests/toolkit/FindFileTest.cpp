@@ -37,6 +37,8 @@ TEST(FindFile, ListsEveryEntryWithAttributesInTheSystemsOrder)
     fs::create_directories(dir / ".hiddendir");
     for (const char* name : {"a.wav", ".thumbs", "once-b.wav", "caf\xE9.wav"})
         std::ofstream(dir / name) << "x";
+    fs::create_directory_symlink(dir / "sub", dir / "link-to-sub");
+    fs::create_symlink(dir / "a.wav", dir / "link-to-a");
 
     std::vector<std::string> system;
     DIR* d = opendir(dir.c_str());
@@ -51,6 +53,8 @@ TEST(FindFile, ListsEveryEntryWithAttributesInTheSystemsOrder)
     EXPECT_FALSE(l.folder.at("."));
     EXPECT_FALSE(l.folder.at(".."));
     EXPECT_FALSE(l.folder.at("a.wav"));
+    EXPECT_TRUE(l.folder.at("link-to-sub"));
+    EXPECT_FALSE(l.folder.at("link-to-a"));
     EXPECT_TRUE(l.hidden.at(".thumbs"));
     EXPECT_FALSE(l.hidden.at("a.wav"));
     EXPECT_EQ(l.folder.count("caf\xE9.wav"), 1u);
