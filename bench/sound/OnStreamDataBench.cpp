@@ -1,6 +1,7 @@
 // The slot's per-block work on the audio thread against the least any
 // callback must do: copy the block's bytes and zero what the data does not fill.
 
+#include "BenchWave.h"
 #include "FakePortAudio.h"
 #include "SoundSlot.h"
 
@@ -30,33 +31,15 @@ std::vector<uint8_t> Data()
     return data;
 }
 
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 std::string WriteWave(const std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
-    PutLe(file, static_cast<uint32_t>(36 + data.size()), 4);
-    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(file, 16, 4);
-    PutLe(file, 1, 2);
-    PutLe(file, kChannels, 2);
-    PutLe(file, 44100, 4);
-    PutLe(file, 44100 * kChannels * kBytesPerSample, 4);
-    PutLe(file, kChannels * kBytesPerSample, 2);
-    PutLe(file, kBytesPerSample * 8, 2);
-    file.insert(file.end(), {'d', 'a', 't', 'a'});
-    PutLe(file, static_cast<uint32_t>(data.size()), 4);
-    file.insert(file.end(), data.begin(), data.end());
-
     char path[] = "/tmp/tallomir-bench-XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
+    if (fd < 0)
         std::abort();
     close(fd);
+    if (!benchwave::Write(path, kChannels, 44100, kBytesPerSample * 8, data))
+        std::abort();
     return path;
 }
 

@@ -5,6 +5,8 @@
 // sink's monitor that paced-sink.sh names in TALLOMIR_RECORDING.
 //   paced-sink.sh tail_loss
 
+#include "BenchWave.h"
+#include "PacedPayload.h"
 #include "SoundSlot.h"
 #include "SoundStream.h"
 #include "SoundSystem.h"
@@ -21,7 +23,6 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,64 +31,15 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using paced::Bytes;
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kFrameBytes = 4;  // 16-bit stereo, as the sink is
 
-Bytes Noise(size_t frames, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> level(1000, 12000);
-    Bytes bytes(frames * kFrameBytes);
-    for (size_t i = 0; i < frames * 2; ++i) {
-        const int16_t sample = static_cast<int16_t>((random() & 1) ? level(random) : -level(random));
-        std::memcpy(&bytes[i * 2], &sample, 2);
-    }
-    return bytes;
-}
-
-void PutLe(Bytes& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void WriteWave(const std::string& path, const Bytes& data)
-{
-    Bytes file = {'R', 'I', 'F', 'F'};
-    PutLe(file, static_cast<uint32_t>(36 + data.size()), 4);
-    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(file, 16, 4);
-    PutLe(file, 1, 2);
-    PutLe(file, 2, 2);
-    PutLe(file, kRate, 4);
-    PutLe(file, kRate * kFrameBytes, 4);
-    PutLe(file, kFrameBytes, 2);
-    PutLe(file, 16, 2);
-    file.insert(file.end(), {'d', 'a', 't', 'a'});
-    PutLe(file, static_cast<uint32_t>(data.size()), 4);
-    file.insert(file.end(), data.begin(), data.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
-}
-
-// The longest run of the payload's leading bytes found in the recording.
 size_t Heard(const std::string& recordingPath, const Bytes& payload)
 {
     std::ifstream in(recordingPath, std::ios::binary);
     const Bytes recording((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::boyer_moore_horspool_searcher find(payload.begin(), payload.begin() + 1024);
-    size_t best = 0;
-    for (auto at = recording.begin();; ++at) {
-        at = std::search(at, recording.end(), find);
-        if (at == recording.end())
-            return best;
-        size_t same = 0;
-        const size_t room = static_cast<size_t>(recording.end() - at);
-        while (same < payload.size() && same < room && at[static_cast<long>(same)] == payload[same])
-            ++same;
-        best = std::max(best, same);
-    }
+    return paced::LongestHeard(recording, payload);
 }
 
 // parec delivers with some delay: wait until the whole payload is there, or
@@ -191,12 +143,13 @@ int main()
     for (size_t frames : {1024 * 20, 1024 * 20 + 1, 1024 * 20 + 37, 1024 * 20 + 512,
                           1024 * 20 + 1023, 22050, 33333}) {
         for (int round = 0; round < 2; ++round) {
-            const Bytes before = Noise(frames, seed++);
+            const Bytes before = paced::Noise(frames, seed++);
             PlayCompletingAtOnce(before, device);
             const size_t lostBefore = (before.size() - WaitHeard(recording, before)) / kFrameBytes;
 
-            const Bytes after = Noise(frames, seed++);
-            WriteWave(path, after);
+            const Bytes after = paced::Noise(frames, seed++);
+            if (!benchwave::Write(path, 2, kRate, 16, after))
+                return 1;
             if (!slot.PlayFile(path, 0, device))
                 return 1;
             slotEnds.WaitFor(++slotPlays);

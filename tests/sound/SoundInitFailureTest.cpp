@@ -2,7 +2,6 @@
 // with a clear message. A binary of its own, as initialisation is once per process.
 
 #include "FakePortAudio.h"
-#include "RecordingPrompts.h"
 #include "SoundSlot.h"
 #include "SoundSystem.h"
 #include "SoundTestFiles.h"
@@ -25,15 +24,8 @@ TEST(SoundInitFailure, NoDevicesAndEveryPlayRefused)
     EXPECT_FALSE(system.GetDevice(0));
 
     TempDir dir;
-    RecordingPrompts prompts;
-    const std::string path =
-        soundtest::WriteWave(dir, "v.wav", {"", 1, 0, 1, 44100, 16}, wavbuilder::Ramp(64));
-    EXPECT_FALSE(slot.PlayFile(path, 1, 0));
-    ASSERT_EQ(prompts.Boxes().size(), 1u);
-    EXPECT_EQ(prompts.Boxes()[0].text,
-              "\1File opened,\nbut could not open stream for sound file:\n" + path);
+    EXPECT_TRUE(soundtest::RefusedWithStreamMessage(slot, dir, 0));
     EXPECT_EQ(fakepa::CountCalls("Pa_OpenStream"), 0);
-    EXPECT_FALSE(slot.IsPlaying());
 }
 
 TEST(SoundInitFailure, SecondSlotDoesNotInitialiseAgain)

@@ -2,7 +2,6 @@
 // the process while listing devices. The sound system stays uninitialised and
 // every voice is refused with a message instead.
 
-#include "RecordingPrompts.h"
 #include "SoundSlot.h"
 #include "SoundSystem.h"
 #include "SoundTestFiles.h"
@@ -23,12 +22,5 @@ TEST(SoundNoAlsaConfig, RunsOnAndRefusesToPlay)
     EXPECT_TRUE(system.GetDevices().empty());
     EXPECT_EQ(system.GetDefaultOutputDevice(), -1);
 
-    RecordingPrompts prompts;
-    const std::string path =
-        soundtest::WriteWave(dir, "v.wav", {"", 1, 0, 1, 44100, 16}, wavbuilder::Ramp(64));
-    EXPECT_FALSE(slot.PlayFile(path, 1, 0));
-    ASSERT_EQ(prompts.Boxes().size(), 1u);
-    EXPECT_EQ(prompts.Boxes()[0].text,
-              "\1File opened,\nbut could not open stream for sound file:\n" + path);
-    EXPECT_FALSE(slot.IsPlaying());
+    EXPECT_TRUE(soundtest::RefusedWithStreamMessage(slot, dir, 0));
 }

@@ -7,6 +7,7 @@
 #include "RecordingPrompts.h"
 #include "SoundSlot.h"
 #include "SoundSystem.h"
+#include "PacedPayload.h"
 #include "SoundTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <thread>
 
 using namespace soundtest;
@@ -31,39 +31,6 @@ Bytes ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Noise at a moderate level, so no frame of it can pass for silence.
-Bytes Noise(size_t frames, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> level(1000, 12000);
-    Bytes bytes(frames * 4);
-    for (size_t i = 0; i < frames * 2; ++i) {
-        const int16_t sample = static_cast<int16_t>((random() & 1) ? level(random) : -level(random));
-        std::memcpy(&bytes[i * 2], &sample, 2);
-    }
-    return bytes;
-}
-
-// How many leading bytes of payload the recording holds in one run; the
-// longest such run in the recording.
-size_t LongestHeard(const Bytes& recording, const Bytes& payload)
-{
-    const size_t probe = 1024;
-    std::boyer_moore_horspool_searcher find(payload.begin(), payload.begin() + probe);
-    size_t best = 0;
-    for (auto at = recording.begin();;) {
-        at = std::search(at, recording.end(), find);
-        if (at == recording.end())
-            return best;
-        size_t same = 0;
-        const size_t room = static_cast<size_t>(recording.end() - at);
-        while (same < payload.size() && same < room && at[static_cast<long>(same)] == payload[same])
-            ++same;
-        best = std::max(best, same);
-        ++at;
-    }
 }
 
 TEST(SoundPaced, TheLastFramesOfEveryRecordingAreHeard)
@@ -90,7 +57,7 @@ TEST(SoundPaced, TheLastFramesOfEveryRecordingAreHeard)
     const Format format{"16-bit stereo", 1, 0, 2, 44100, 16};
     unsigned seed = 1;
     for (size_t frames : lengths) {
-        const Bytes payload = Noise(frames, seed++);
+        const Bytes payload = paced::Noise(frames, seed++);
         const std::string path = WriteWave(dir, "voice.wav", format, payload);
         const int before = ended;
         ASSERT_TRUE(slot.PlayFile(path, 0, device));
@@ -104,7 +71,7 @@ TEST(SoundPaced, TheLastFramesOfEveryRecordingAreHeard)
         size_t heard = 0;
         const auto giveUp = std::chrono::steady_clock::now() + kBound;
         while (heard < payload.size() && std::chrono::steady_clock::now() < giveUp) {
-            heard = LongestHeard(ReadAll(recording), payload);
+            heard = paced::LongestHeard(ReadAll(recording), payload);
             if (heard < payload.size())
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

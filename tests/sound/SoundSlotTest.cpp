@@ -30,11 +30,6 @@ constexpr uint32_t kFrames = 1024;
 const Format kStereo16{"16-bit stereo", 1, 0, 2, 22050, 16};
 const Format kMono16{"16-bit mono", 1, 0, 1, 44100, 16};
 
-std::string StreamMessage(const std::string& path)
-{
-    return std::string("\1File opened,\nbut could not open stream for sound file:\n") + path;
-}
-
 class SoundSlotTest : public testing::Test {
 protected:
     void SetUp() override

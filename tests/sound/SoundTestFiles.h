@@ -2,8 +2,12 @@
 // WAV files for the sound tests: every sample format the slots play, written
 // into a test's own directory.
 
+#include "RecordingPrompts.h"
+#include "SoundSlot.h"
 #include "TempDir.h"
 #include "WavBuilder.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -53,6 +57,27 @@ inline std::string WriteWave(const TempDir& dir, const std::string& name, const 
     const std::string path = dir.File(name);
     wavbuilder::WriteFile(path, WaveOf(f, samples, blockAlign));
     return path;
+}
+
+inline std::string StreamMessage(const std::string& path)
+{
+    return std::string("\1File opened,\nbut could not open stream for sound file:\n") + path;
+}
+
+// A valid file that the slot must refuse with exactly one box, the stream message.
+inline ::testing::AssertionResult RefusedWithStreamMessage(SoundSlot& slot, const TempDir& dir,
+                                                           int device)
+{
+    RecordingPrompts prompts;
+    const std::string path = WriteWave(dir, "refused.wav", {"", 1, 0, 1, 44100, 16},
+                                       wavbuilder::Ramp(64));
+    if (slot.PlayFile(path, 1, device))
+        return ::testing::AssertionFailure() << "PlayFile succeeded";
+    if (prompts.Boxes().size() != 1 || prompts.Boxes()[0].text != StreamMessage(path))
+        return ::testing::AssertionFailure() << prompts.Boxes().size() << " boxes, not the stream message";
+    if (slot.IsPlaying() || !slot.Samples().IsEmpty())
+        return ::testing::AssertionFailure() << "the slot is not empty";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace soundtest
