@@ -4,62 +4,9 @@
 # voices, and closing the window ends the program cleanly.
 # Usage: window-e2e.sh TALLOMIR XCLOSE DEMO_DIR [SCREENSHOT.png]
 set -euo pipefail
-program=$1 xclose=$2 demo=$3 shot=${4:-}
+program=$(realpath "$1") xclose=$(realpath "$2") demo=$(realpath "$3") shot=${4:-}
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-    local limit=$(( $1 * 10 ))
-    shift
-    for _ in $(seq "$limit"); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# A private X server on the first free display.
-for n in $(seq 90 120); do
-    [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-wait_for 20 xdotool getdisplaygeometry || fail "Xvfb did not start"
-
-# One ALSA device, "capture", that writes every stream's bytes to a file.
-mkdir -p "$work/home" "$work/captures"
-cat >"$work/asound.conf" <<CONF
-pcm.capture {
-    type file
-    slave.pcm "nullsink"
-    file "|cat >$work/captures/stream-\$\$.raw"
-    format "raw"
-}
-pcm.nullsink { type null }
-pcm.!default "capture"
-CONF
-export ALSA_CONFIG_PATH=$work/asound.conf HOME=$work/home XDG_RUNTIME_DIR=$work
-
-cp -r "$demo"/. "$work/run"
-cd "$work/run"
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-title="Tallomir by Quendra: ver Jun 30 2022"
-wait_for 30 xdotool search --name "^$title\$" || fail "no window titled '$title'"
-window=$(xdotool search --name "^$title\$" | head -1)
-xdotool windowmove "$window" 0 0
+source "$(dirname "$0")/../support/desktop-session.sh"
 sleep 0.5  # let the window paint before the picture is taken
 
 import -window root "$work/shot.png"
