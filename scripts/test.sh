@@ -21,8 +21,10 @@ ctest_stage() {
     while [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
     shift
     echo "=== $name"
+    local started=$SECONDS
     cmake -S "$root" -B "$dir" -G Ninja "${cmake_args[@]}" >/dev/null
     cmake --build "$dir" -j "$jobs"
+    echo "--- built in $((SECONDS - started)) s"
     local status=0
     (cd "$dir" && ctest --output-on-failure "$@") 2>&1 | tee "$log" || status=$?
     local total bad
@@ -33,6 +35,7 @@ ctest_stage() {
     [ "$status" -ne 0 ] && [ "$bad" -eq 0 ] && bad=1
     passed=$((passed + total - bad))
     failed=$((failed + bad))
+    echo "--- $name: $((SECONDS - started)) s in all"
 }
 
 ctest_stage "unit tests" "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -- -L unit -j "$jobs"
@@ -44,12 +47,15 @@ ctest_stage "thread sanitizer" "$root/build-tsan" \
     -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=thread -- -L unit -R "toolkit|sound|app_unit" -j "$jobs"
 
 echo "=== fuzzing the WAV reader"
+started=$SECONDS
 if "$root/fuzz/run-fuzz.sh" 60; then
     passed=$((passed + 1))
 else
     failed=$((failed + 1))
 fi
+echo "--- fuzzing: $((SECONDS - started)) s in all"
 
 echo
+echo "--- whole run: $SECONDS s"
 echo "all: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
