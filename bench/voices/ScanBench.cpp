@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -66,60 +64,6 @@ void BM_BareListing(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_BareListing)->Unit(benchmark::kMillisecond);
-
-// Where the scan's time goes: the same listing with the wildcard match and a
-// stat of every entry (to follow links), as the toolkit's listing does it.
-void BM_ListingWithStat(benchmark::State& state)
-{
-    const std::string& folder = Folder().folder;
-    for (auto _ : state) {
-        std::vector<VoiceFile> list;
-        DIR* dir = opendir(folder.c_str());
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (fnmatch("*", name.c_str(), 0) != 0)
-                continue;
-            struct stat st {};
-            const std::string path = folder + "/" + name;
-            if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                continue;
-            list.push_back({name, IsOnceName(name) ? kOnceUnplayed : kOrdinaryVoice});
-        }
-        closedir(dir);
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kFiles);
-}
-BENCHMARK(BM_ListingWithStat)->Unit(benchmark::kMillisecond);
-
-// The same with the entry type readdir reports, stat only for links and
-// unknown types.
-void BM_ListingWithTypes(benchmark::State& state)
-{
-    const std::string& folder = Folder().folder;
-    for (auto _ : state) {
-        std::vector<VoiceFile> list;
-        DIR* dir = opendir(folder.c_str());
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (fnmatch("*", name.c_str(), 0) != 0)
-                continue;
-            bool directory = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-                struct stat st {};
-                const std::string path = folder + "/" + name;
-                directory = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            }
-            if (directory)
-                continue;
-            list.push_back({name, IsOnceName(name) ? kOnceUnplayed : kOrdinaryVoice});
-        }
-        closedir(dir);
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kFiles);
-}
-BENCHMARK(BM_ListingWithTypes)->Unit(benchmark::kMillisecond);
 
 void BM_ScanVoiceFolder(benchmark::State& state)
 {
