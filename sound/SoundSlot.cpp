@@ -53,9 +53,7 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
     if (!ReadSampleData(file, path, samples))
         return false;
 
-    const uint16_t subFormat =
-        file.formatTag == kWaveFormatExtensible ? ReadExtensibleSubFormat(path) : 0;
-    const StreamFormat format = StreamFormatOf(file.formatTag, subFormat, file.bitsPerSample);
+    const StreamFormat format = StreamFormatOf(file.formatTag, file.subFormat, file.bitsPerSample);
     // The frame size follows from the stream's own format, not from the file's
     // block align: one that disagrees would overrun PortAudio's buffer, and 0
     // would never get to the end.

@@ -2,7 +2,6 @@
 // The PortAudio sample format a WAV file's frames are played in, unchanged.
 
 #include <cstdint>
-#include <string>
 
 struct StreamFormat {
     // All bits set: a format PortAudio refuses, so the stream cannot open.
@@ -21,7 +20,3 @@ inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 // 8, 16, 24 and 32 bits are integers (8 unsigned); 32 bits are floats when the
 // format, or the extensible sub-format, says IEEE float. Anything else: none.
 StreamFormat StreamFormatOf(uint16_t formatTag, uint16_t subFormat, uint16_t bitsPerSample);
-
-// The first two bytes of the sub-format GUID of an extensible fmt chunk (the
-// format tag they stand for), or 0 when the file has none.
-uint16_t ReadExtensibleSubFormat(const std::string& path);

@@ -36,6 +36,8 @@ bool WavSoundFile::Open(const char* path)
     byteRate = LoadLe32(&format[8]);
     blockAlign = LoadLe16(&format[12]);
     bitsPerSample = LoadLe16(&format[14]);
+    if (formatTag == kExtensibleTag && formatSize >= kSubFormatOffset + 2)
+        subFormat = LoadLe16(&format[kSubFormatOffset]);
 
     if (!walker->FindChunk("data"))
         return Fail("Couldn't find data chunk");
@@ -69,4 +71,5 @@ void WavSoundFile::ClearFields()
     blockAlign = 0;
     bitsPerSample = 0;
     dataSize = 0;
+    subFormat = 0;
 }

@@ -33,6 +33,9 @@ public:
     uint16_t blockAlign = 0;
     uint16_t bitsPerSample = 0;
     uint32_t dataSize = 0;  // the data chunk's size field, not rounded to even
+    // Extensible format only: the first two bytes of the sub-format GUID, the
+    // format tag it stands for (1 integer PCM, 3 float); 0 for other files.
+    uint16_t subFormat = 0;
     const char* lastError = nullptr;
 
 private:
@@ -41,6 +44,9 @@ private:
     // The largest chunk a WAVEFORMATEX can describe: 18 bytes and a 16-bit
     // extension. Checked before the chunk is allocated.
     static constexpr uint32_t kMaxFormatChunk = 18 + 0xFFFF;
+    static constexpr uint16_t kExtensibleTag = 0xFFFE;
+    // cbSize (2 bytes), valid bits (2), channel mask (4), then the GUID.
+    static constexpr uint32_t kSubFormatOffset = 24;
 
     bool Fail(const char* message);
     void ClearFields();

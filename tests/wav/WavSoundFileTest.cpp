@@ -110,6 +110,7 @@ TEST_F(WavSoundFileTest, ExtensibleFormatUsesItsFirstSixteenBytes)
     EXPECT_EQ(file.blockAlign, 6);
     EXPECT_EQ(file.bitsPerSample, 24);
     EXPECT_EQ(file.dataSize, 10u);
+    EXPECT_EQ(file.subFormat, 1) << "the sub-format names integer PCM";
 }
 
 TEST_F(WavSoundFileTest, RefusesMalformedFilesWithTheRightReason)
