@@ -2,24 +2,19 @@
 // A fresh temporary folder that becomes the current directory for the life
 // of a test, with helpers to put files and folders in it.
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 class ScratchDir {
 public:
-    ScratchDir()
+    ScratchDir() : path(dir.Path()), previous(std::filesystem::current_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tallomir-voices-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        path = pattern;
-        previous = std::filesystem::current_path();
         std::filesystem::current_path(path);
     }
 
@@ -27,8 +22,8 @@ public:
     {
         std::error_code ignored;
         std::filesystem::current_path(previous, ignored);
+        // A test may have taken the folder's permissions away.
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path, ignored);
     }
 
     ScratchDir(const ScratchDir&) = delete;
@@ -48,6 +43,7 @@ public:
     const std::filesystem::path& Path() const { return path; }
 
 private:
+    TempDir dir;  // declared first: removed last, after the way back out
     std::filesystem::path path;
     std::filesystem::path previous;
 };
