@@ -6,9 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 class SampleBuffer {
 public:
+    SampleBuffer() = default;
+    SampleBuffer(SampleBuffer&& other) noexcept
+        : bytes(std::move(other.bytes)), count(std::exchange(other.count, 0)) {}
+    SampleBuffer& operator=(SampleBuffer&& other) noexcept
+    {
+        bytes = std::move(other.bytes);
+        count = std::exchange(other.count, 0);
+        return *this;
+    }
+
     // A recording's byte count is a signed 32-bit value.
     static constexpr size_t kMaxBytes = 0x7FFFFFFF;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -26,8 +27,17 @@ SoundSlot::~SoundSlot()
 {
     // The audio thread must be gone before the samples are.
     stream.Abort();
-    stream.Close();
+    CloseStream();
     samples.Release();
+}
+
+void SoundSlot::CloseStream()
+{
+    if (stream.Close())
+        return;
+    // PortAudio could not stop the stream's thread, which may still be copying
+    // these samples: they stay with the sound system, the slot starts afresh.
+    SoundSystem::Get().KeepUntilExit(std::make_shared<const SampleBuffer>(std::move(samples)));
 }
 
 void SoundSlot::SetFinishedCallback(std::function<void(int tag)> callback)
@@ -43,7 +53,7 @@ void SoundSlot::SetFinishedCallback(std::function<void(int tag)> callback)
 bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
 {
     // Close before touching the samples: only then has the audio thread let go.
-    stream.Close();
+    CloseStream();
     samples.Release();
     position = 0;
 
@@ -72,6 +82,7 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
         opened = stream.Open(tag, output);
     }
     blockAlign = static_cast<int16_t>(opened ? frameBytes : 0);
+    silence = format.silence;
     file.Close();
 
     if (!opened) {
@@ -88,8 +99,9 @@ bool SoundSlot::IsPlaying() const { return stream.IsActive(); }
 
 void SoundSlot::Abort()
 {
-    stream.Abort();
-    position = 0;
+    // A stream PortAudio failed to stop may still be reading the position.
+    if (stream.Abort())
+        position = 0;
 }
 
 bool SoundSlot::TailHasPlayed(const StreamCallbackArgs& args) const
@@ -104,7 +116,7 @@ void SoundSlot::OnStreamData(StreamCallbackArgs& args)
     const int32_t count = samples.Count();
 
     if (position >= count || want == 0) {
-        std::memset(out, 0, want);
+        std::memset(out, silence, want);
         // PortAudio drops what is still queued when the callback completes, so
         // the stream runs on silence until the last data frame has been heard.
         if (!TailHasPlayed(args)) {
@@ -122,7 +134,7 @@ void SoundSlot::OnStreamData(StreamCallbackArgs& args)
     const size_t n = std::min(left, want);
     std::memcpy(out, samples.Data() + position, n);
     if (n < want)
-        std::memset(out + n, 0, want - n);
+        std::memset(out + n, silence, want - n);
     if (n == left) {
         const size_t framesOfData = (n + blockAlign - 1) / blockAlign;
         tail.pending = true;

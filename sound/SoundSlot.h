@@ -50,11 +50,14 @@ private:
     };
 
     bool TailHasPlayed(const StreamCallbackArgs& args) const;
+    void CloseStream();
 
     SoundStream stream;
     SampleBuffer samples;
     // Bytes per frame of the stream: channels times bytes per sample.
     int16_t blockAlign = 0;
+    // The stream format's silence, set before the start.
+    uint8_t silence = 0;
     int32_t position = 0;
     Tail tail;
 };

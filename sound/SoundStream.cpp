@@ -73,7 +73,7 @@ void SoundStream::SetFinishedCallback(FinishedCallback callback)
 bool SoundStream::Open(intptr_t userValue, const StreamOutput& output)
 {
     Close();
-    auto block = std::make_unique<UserData>();
+    auto block = std::make_shared<UserData>();
     block->data = dataCallback;
     block->finished = finishedCallback;
     block->value = userValue;
@@ -111,17 +111,23 @@ bool SoundStream::IsActive() const
     return Pa_IsStreamActive(handle) == 1;
 }
 
-void SoundStream::Abort()
-{
-    if (handle)
-        lastError = Pa_AbortStream(handle);
-}
-
-void SoundStream::Close()
+bool SoundStream::Abort()
 {
     if (!handle)
-        return;
+        return true;
+    lastError = Pa_AbortStream(handle);
+    return lastError == paNoError || lastError == paStreamIsStopped;
+}
+
+bool SoundStream::Close()
+{
+    if (!handle)
+        return true;
     lastError = Pa_CloseStream(handle);
     handle = nullptr;
+    // A close whose inner abort fails leaves the stream's thread running.
+    if (lastError != paNoError)
+        SoundSystem::Get().KeepUntilExit(std::move(userData));
     userData.reset();
+    return lastError == paNoError;
 }

@@ -61,9 +61,13 @@ public:
     // finished callback marks it ended before it calls out, because PortAudio
     // still reports such a stream active.
     bool IsActive() const;
-    // Return once PortAudio's thread has stopped calling back.
-    void Abort();
-    void Close();
+    // Return once PortAudio's thread has stopped calling back. False when
+    // PortAudio reports an error: its thread may still be running then.
+    // (Aborting a stream that has already stopped is no error.)
+    bool Abort();
+    // The handle is forgotten either way; after a failed close the callback
+    // block is kept alive until PortAudio is terminated.
+    bool Close();
 
     bool IsOpen() const { return handle != nullptr; }
     int LastError() const { return lastError; }
@@ -77,7 +81,7 @@ private:
     unsigned long flags = 0;
     std::shared_ptr<DataCallback> dataCallback;
     std::shared_ptr<FinishedCallback> finishedCallback;
-    // Handed to PortAudio as user data; lives exactly as long as the stream.
-    std::unique_ptr<UserData> userData;
+    // Handed to PortAudio as user data; lives as long as the stream.
+    std::shared_ptr<UserData> userData;
     int lastError = 0;
 };

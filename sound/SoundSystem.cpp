@@ -84,6 +84,12 @@ SoundSystem::~SoundSystem()
         Pa_Terminate();
 }
 
+void SoundSystem::KeepUntilExit(std::shared_ptr<const void> what)
+{
+    if (what)
+        kept.push_back(std::move(what));
+}
+
 bool SoundSystem::IsInitialized() const { return initResult == paNoError; }
 
 std::vector<DeviceRecord> SoundSystem::GetDevices() const

@@ -2,6 +2,7 @@
 // The process's PortAudio: initialised once on first use, terminated at
 // process exit, and the device records it reports.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ public:
     int GetDefaultOutputDevice() const;             // -1 when there is none
     std::optional<DeviceRecord> GetDevice(int index) const;
 
+    // GUI thread. Keeps what a stream's thread may still read after PortAudio
+    // failed to stop it, until PortAudio is terminated: a bounded leak is
+    // better than a thread reading freed memory.
+    void KeepUntilExit(std::shared_ptr<const void> what);
+    int KeptUntilExit() const { return static_cast<int>(kept.size()); }
+
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
@@ -39,4 +46,5 @@ private:
     ~SoundSystem();
 
     int initResult;
+    std::vector<std::shared_ptr<const void>> kept;  // released after Pa_Terminate
 };

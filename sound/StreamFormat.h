@@ -9,6 +9,9 @@ struct StreamFormat {
 
     unsigned long sampleFormat = kNone;
     int bytesPerSample = 0;
+    // The byte that fills silence: unsigned 8-bit samples are silent at 0x80,
+    // where a 0 would be full-scale negative.
+    uint8_t silence = 0;
 };
 
 // The format tags that matter here: plain integer PCM, IEEE float, and the

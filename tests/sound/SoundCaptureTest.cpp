@@ -150,8 +150,9 @@ protected:
         }
     };
 
-    // The stream that carried payload, with it at byte offset at: every other
-    // byte must be silence (PortAudio's prefill for 8-bit unsigned is 0x80).
+    // The stream that carried payload: every other byte must be the format's
+    // silence, 0x80 for unsigned 8-bit (PortAudio's prefill and our padding
+    // and tail alike), 0 for the rest.
     static ::testing::AssertionResult CapturedExactly(const Bytes& payload, bool unsigned8,
                                                       size_t* heard = nullptr)
     {
@@ -175,7 +176,7 @@ protected:
             for (size_t i = 0; i < capture.size(); ++i) {
                 if (i >= start && i < start + same)
                     continue;
-                if (capture[i] != 0 && !(unsigned8 && capture[i] == 0x80))
+                if (capture[i] != (unsigned8 ? 0x80 : 0))
                     return ::testing::AssertionFailure()
                            << "byte " << i << " outside the payload is " << int(capture[i]);
             }
@@ -206,6 +207,7 @@ TEST_F(SoundCaptureTest, EveryFormatArrivesByteForByte)
     };
     const Case cases[] = {
         {{"8-bit mono", 1, 0, 1, 11025, 8}, false},
+        {{"8-bit stereo, whole blocks", 1, 0, 2, 3072, 8}, false},
         {{"16-bit mono", 1, 0, 1, 22050, 16}, false},
         {{"16-bit stereo", 1, 0, 2, 44100, 16}, false},
         {{"24-bit stereo", 1, 0, 2, 48000, 24}, false},
@@ -217,7 +219,8 @@ TEST_F(SoundCaptureTest, EveryFormatArrivesByteForByte)
     unsigned seed = 1;
     for (const Case& c : cases) {
         SetUp();
-        const size_t frames = c.format.rate / 3 + 77;  // not a whole number of blocks
+        // Not a whole number of blocks, except where the rate makes it one.
+        const size_t frames = c.format.rate % 1024 == 0 ? c.format.rate : c.format.rate / 3 + 77;
         const Bytes payload = c.isFloat ? RandomFloats(frames * c.format.channels, seed++)
                                         : RandomBytes(frames * FrameBytes(c.format), seed++);
         const std::string path = WriteWave(dir, "voice.wav", c.format, payload);

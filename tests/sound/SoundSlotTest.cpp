@@ -361,6 +361,52 @@ TEST_F(SoundSlotTest, BlockAlignThatDisagreesWithTheFormatIsNotTrusted)
     }
 }
 
+// Every sample width, mono and stereo: the callback fills exactly the buffer
+// PortAudio gives it, and what follows the data is the format's own silence
+// (0x80 for unsigned 8-bit, where 0 is a full-scale click).
+TEST_F(SoundSlotTest, FillsWholeFramesAndPadsWithTheFormatsSilence)
+{
+    struct Case {
+        Format format;
+        uint8_t silence;
+    };
+    const Case cases[] = {
+        {{"8-bit mono", 1, 0, 1, 8000, 8}, 0x80},
+        {{"8-bit stereo", 1, 0, 2, 8000, 8}, 0x80},
+        {{"16-bit mono", 1, 0, 1, 22050, 16}, 0},
+        {{"16-bit stereo", 1, 0, 2, 22050, 16}, 0},
+        {{"24-bit mono", 1, 0, 1, 48000, 24}, 0},
+        {{"24-bit stereo", 0xFFFE, 1, 2, 48000, 24}, 0},
+        {{"32-bit mono", 1, 0, 1, 44100, 32}, 0},
+        {{"32-bit stereo", 1, 0, 2, 44100, 32}, 0},
+        {{"float mono", 3, 0, 1, 44100, 32}, 0},
+        {{"float stereo", 0xFFFE, 3, 2, 44100, 32}, 0},
+    };
+    for (const Case& c : cases) {
+        const size_t frameBytes = FrameBytes(c.format);
+        for (size_t frames : {size_t{0}, size_t{300}, size_t{kFrames}}) {
+            ended.clear();
+            auto slot = Slot();
+            const Bytes data = wavbuilder::Ramp(frames * frameBytes, 1);
+            ASSERT_TRUE(slot->PlayFile(Wave(c.format, data), 5, kSpeakers)) << c.format.name;
+            Bytes out;
+            for (int blocks = 0; blocks < 10 && slot->IsPlaying(); ++blocks) {
+                const fakepa::Block b = fakepa::RunBlock(fakepa::LastOpened());
+                EXPECT_FALSE(b.overrun) << c.format.name << ", " << frames << " frames";
+                EXPECT_EQ(b.output.size(), kFrames * frameBytes) << c.format.name;
+                out.insert(out.end(), b.output.begin(), b.output.end());
+            }
+            ASSERT_GE(out.size(), data.size()) << c.format.name;
+            EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin())) << c.format.name;
+            const auto noise = std::find_if(out.begin() + static_cast<long>(data.size()), out.end(),
+                                            [&](uint8_t b) { return b != c.silence; });
+            EXPECT_EQ(noise, out.end()) << c.format.name << ", " << frames << " frames: byte "
+                                        << (noise - out.begin()) << " is " << int(noise == out.end() ? 0 : *noise);
+            EXPECT_THAT(ended, ElementsAre(5)) << c.format.name;
+        }
+    }
+}
+
 TEST_F(SoundSlotTest, IsPlayingIsFalseWhenTheEndIsAnnounced)
 {
     auto slot = std::make_unique<SoundSlot>();
@@ -412,6 +458,56 @@ TEST_F(SoundSlotTest, PlayFileOnAPlayingSlotEndsTheOldPlaybackFirst)
     const Bytes out = PlayOut();
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + 300, wavbuilder::Ramp(300).begin()));
     EXPECT_THAT(ended, ElementsAre(21, 22));
+}
+
+// PortAudio 19.6 skips the real close when the abort inside it fails, so the
+// stream's thread may go on reading its callback block and the samples. Both
+// must outlive it (under AddressSanitizer a freed block shows here at once),
+// and the slot must play again.
+TEST_F(SoundSlotTest, FailedCloseKeepsWhatTheAudioThreadMayStillRead)
+{
+    auto slot = Slot();
+    const int keptBefore = SoundSystem::Get().KeptUntilExit();
+    const Bytes first = wavbuilder::Ramp(40 * kFrames * 2, 3);
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, first), 1, kSpeakers));
+    PaStream* stuck = fakepa::LastOpened();
+    fakepa::RunBlock(stuck);
+
+    fakepa::FailNextClose(paInternalError);
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(300)), 2, kSpeakers));
+    EXPECT_EQ(SoundSystem::Get().KeptUntilExit(), keptBefore + 2);  // the block and the samples
+
+    // The old stream's thread calls back once more after the failed close.
+    const fakepa::Block late = fakepa::RunBlock(stuck);
+    EXPECT_EQ(late.result, paContinue);
+    EXPECT_FALSE(late.overrun);
+
+    PaStream* second = fakepa::LastOpened();
+    ASSERT_NE(second, stuck);
+    fakepa::RunToEnd(second, 100);
+    EXPECT_FALSE(slot->IsPlaying());
+    EXPECT_EQ(std::count(ended.begin(), ended.end(), 2), 1);
+    Pa_CloseStream(stuck);  // what PortAudio's termination would do
+}
+
+TEST_F(SoundSlotTest, FailedAbortLeavesThePlaybackAlone)
+{
+    auto slot = Slot();
+    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(40 * kFrames * 2)), 4, kSpeakers));
+    fakepa::RunBlock(fakepa::LastOpened());
+    const int32_t position = slot->Position();
+
+    fakepa::FailNextAbort(paInternalError);
+    slot->Abort();
+    // The stream still runs: its position is its thread's, not ours to reset.
+    EXPECT_EQ(slot->Position(), position);
+    EXPECT_TRUE(slot->IsPlaying());
+    EXPECT_TRUE(ended.empty());
+
+    slot->Abort();
+    EXPECT_FALSE(slot->IsPlaying());
+    EXPECT_EQ(slot->Position(), 0);
+    EXPECT_THAT(ended, ElementsAre(4));
 }
 
 TEST_F(SoundSlotTest, NeverStartedSlotIsFreeAndQuiet)

@@ -39,6 +39,8 @@ struct State {
     PaDeviceIndex defaultOutput = paNoDevice;
     PaError nextOpenError = paNoError;
     PaError nextStartError = paNoError;
+    PaError nextAbortError = paNoError;
+    PaError nextCloseError = paNoError;
     bool threaded = false;
     std::vector<fakepa::Call> calls;
     std::map<PaStream*, std::unique_ptr<FakeStream>> streams;
@@ -166,6 +168,12 @@ PaError AbortInternal(PaStream* handle, FakeStream& stream)
     return paNoError;
 }
 
+PaError TakeError(PaError State::*which)
+{
+    std::lock_guard guard(S().lock);
+    return std::exchange(S().*which, paNoError);
+}
+
 }  // namespace
 
 namespace fakepa {
@@ -180,6 +188,8 @@ void Reset()
     s.defaultOutput = paNoDevice;
     s.nextOpenError = paNoError;
     s.nextStartError = paNoError;
+    s.nextAbortError = paNoError;
+    s.nextCloseError = paNoError;
     s.threaded = false;
     s.calls.clear();
     s.lastOpened = nullptr;
@@ -214,6 +224,18 @@ void FailNextStart(PaError error)
 {
     std::lock_guard guard(S().lock);
     S().nextStartError = error;
+}
+
+void FailNextAbort(PaError error)
+{
+    std::lock_guard guard(S().lock);
+    S().nextAbortError = error;
+}
+
+void FailNextClose(PaError error)
+{
+    std::lock_guard guard(S().lock);
+    S().nextCloseError = error;
 }
 
 void SetThreaded(bool threaded)
@@ -483,7 +505,9 @@ PaError Pa_IsStreamActive(PaStream* handle)
 PaError Pa_AbortStream(PaStream* handle)
 {
     FakeStream* stream = Find(handle);
-    const PaError result = stream ? AbortInternal(handle, *stream) : paBadStreamPtr;
+    PaError result = stream ? TakeError(&State::nextAbortError) : paBadStreamPtr;
+    if (stream && result == paNoError)
+        result = AbortInternal(handle, *stream);
     return Record({"Pa_AbortStream", handle, 0, result, {}});
 }
 
@@ -492,6 +516,8 @@ PaError Pa_CloseStream(PaStream* handle)
     FakeStream* stream = Find(handle);
     if (!stream)
         return Record({"Pa_CloseStream", handle, 0, paBadStreamPtr, {}});
+    if (const PaError error = TakeError(&State::nextCloseError); error != paNoError)
+        return Record({"Pa_CloseStream", handle, 0, error, {}});
     // Closing an active stream aborts it first, end announcement included.
     AbortInternal(handle, *stream);
     JoinThread(*stream);

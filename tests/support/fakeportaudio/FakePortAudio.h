@@ -61,6 +61,11 @@ void SetDevices(std::vector<Device> devices);
 void SetDefaultOutput(PaDeviceIndex index);
 void FailNextOpen(PaError error);
 void FailNextStart(PaError error);
+// The next abort or close reports the error and leaves the stream as it was:
+// still open, still running (PortAudio 19.6 skips the close when its inner
+// abort fails).
+void FailNextAbort(PaError error);
+void FailNextClose(PaError error);
 // Started streams run their blocks on a thread of their own until the
 // callback completes or the stream is aborted; then they announce their end.
 void SetThreaded(bool threaded);
