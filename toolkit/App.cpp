@@ -8,33 +8,45 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 // Runs the timer queue from the Qt event loop with one timer armed for the
-// earliest deadline, so an idle program never wakes up on its own.
+// earliest deadline, so an idle program never wakes up on its own. Each
+// timeout runs one due callback, and the timer is armed for the next one
+// before that callback runs: a callback that opens a modal box leaves the
+// box's own loop to run everything that falls due while it stands.
 class TimerPump final : public QObject {
 public:
     explicit TimerPump(QObject* parent) : QObject(parent)
     {
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
-        connect(&timer, &QTimer::timeout, this, [this] { Rearm(); });
+        connect(&timer, &QTimer::timeout, this, [this] { RunOne(); });
         QPointer<TimerPump> self(this);
         // May be called on any thread: it only posts an event to this one.
         TimerQueue::Instance().SetWakeHandler([self] {
             QMetaObject::invokeMethod(self.data(), [self] { if (self) self->Rearm(); },
                                       Qt::QueuedConnection);
         });
+        Rearm();
     }
 
     ~TimerPump() override { TimerQueue::Instance().SetWakeHandler(nullptr); }
 
 private:
+    void RunOne()
+    {
+        const std::function<void()> callback = TimerQueue::Instance().TakeDue();
+        Rearm();
+        if (callback)
+            callback();
+    }
+
     void Rearm()
     {
         TimerQueue& queue = TimerQueue::Instance();
-        queue.RunDue();
         const auto next = queue.NextDeadline();
         if (!next) {
             timer.stop();

@@ -38,30 +38,33 @@ void TimerQueue::KillAll(const void* owner)
     entries.erase(kept, entries.end());
 }
 
+std::function<void()> TimerQueue::TakeDue()
+{
+    std::lock_guard guard(lock);
+    const int64_t now = clock->NowMs();
+    auto due = entries.end();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->deadline > now)
+            continue;
+        if (due == entries.end() || it->deadline < due->deadline ||
+            (it->deadline == due->deadline && it->seq < due->seq))
+            due = it;
+    }
+    if (due == entries.end())
+        return {};
+    std::function<void()> callback = std::move(due->callback);
+    entries.erase(due);
+    return callback;
+}
+
 int TimerQueue::RunDue()
 {
     int ran = 0;
-    for (;;) {
-        std::function<void()> callback;
-        {
-            std::lock_guard guard(lock);
-            const int64_t now = clock->NowMs();
-            auto due = entries.end();
-            for (auto it = entries.begin(); it != entries.end(); ++it) {
-                if (it->deadline > now)
-                    continue;
-                if (due == entries.end() || it->deadline < due->deadline ||
-                    (it->deadline == due->deadline && it->seq < due->seq))
-                    due = it;
-            }
-            if (due == entries.end())
-                return ran;
-            callback = std::move(due->callback);
-            entries.erase(due);
-        }
+    while (std::function<void()> callback = TakeDue()) {
         callback();
         ++ran;
     }
+    return ran;
 }
 
 std::optional<int64_t> TimerQueue::NextDeadline() const

@@ -42,10 +42,13 @@ public:
     // Drops every entry of the owner; a callback of it that is running goes on.
     void KillAll(const void* owner);
 
-    // GUI thread. Runs each due entry in deadline order, then arming order.
-    // The lock is released while a callback runs, so callbacks may arm, post,
-    // open a modal box (whose loop runs the queue again) or be posted to from
-    // another thread that the callback waits for. Returns the number run.
+    // GUI thread. Removes the earliest due entry (deadline, then arming
+    // order) and returns its callback, or an empty one when nothing is due.
+    std::function<void()> TakeDue();
+    // GUI thread. Runs each due entry in that order. The lock is released
+    // while a callback runs, so callbacks may arm, post, open a modal box
+    // (whose loop runs the queue again) or be posted to from another thread
+    // that the callback waits for. Returns the number run.
     int RunDue();
 
     std::optional<int64_t> NextDeadline() const;
