@@ -55,9 +55,19 @@ bool qndTallomirAPort::StartVoice(int k)
 
 void qndTallomirAPort::DelayedStart(int k)
 {
-    if (!IsRunning())
+    // A delayed start left from an earlier awake run must neither sound beside
+    // an asleep run's voice nor cut off the voice its slot is playing.
+    if (!IsRunning() || awakeMode == 0 || slots[k].IsPlaying())
         return;
     StartVoice(k);
+}
+
+bool qndTallomirAPort::AnySlotPlaying() const
+{
+    for (const SoundSlot& slot : slots)
+        if (slot.IsPlaying())
+            return true;
+    return false;
 }
 
 int32_t qndTallomirAPort::PickVoiceFile()
@@ -76,12 +86,9 @@ int32_t qndTallomirAPort::PickVoiceFile()
 
 void qndTallomirAPort::ScheduleNextVoice()
 {
-    if (awakeMode == 0) {
-        // Asleep: one voice at a time; the last one to end arms the wait.
-        for (const SoundSlot& slot : slots)
-            if (slot.IsPlaying())
-                return;
-    }
+    // Asleep: one voice at a time; the last one to end arms the wait.
+    if (awakeMode == 0 && AnySlotPlaying())
+        return;
     const TemplateMode defaults = DefaultsForMode(awakeMode);
     const int wait = WaitMs(SecondsOf(minRandSec, defaults.minSec), SecondsOf(maxRandSec, defaults.maxSec));
     AppendLog("RandomNewVoiceWait=" + std::to_string(wait) + "_msec\n");
@@ -91,6 +98,10 @@ void qndTallomirAPort::ScheduleNextVoice()
 void qndTallomirAPort::TryNextVoice()
 {
     if (!IsRunning())
+        return;
+    // Asleep, a wait left from before a Stop may end while the new run's voice
+    // sounds: that voice's end arms the next wait.
+    if (awakeMode == 0 && AnySlotPlaying())
         return;
     AppendLog("Trying next voice..\n");
     const int32_t i = PickVoiceFile();

@@ -51,4 +51,5 @@ public:
 
 private:
     void FillDevices();
+    bool AnySlotPlaying() const;
 };

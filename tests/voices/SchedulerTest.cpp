@@ -195,10 +195,11 @@ TEST_F(Scheduler, AsleepRunPlaysOneVoiceAtATimeWithOneWaitPerEnd)
     }
 }
 
-TEST_F(Scheduler, AsleepWaitIsArmedOnlyWhenNoVoiceSounds)
+TEST_F(Scheduler, AsleepWaitThatEndsWhileAVoiceSoundsDoesNothing)
 {
-    // A wait left from a stopped run starts a second voice beside the new
-    // run's first: the first of the two to end arms nothing, the last one does.
+    // A wait left from a stopped run ends while the new run's first voice
+    // sounds: asleep mode starts nothing beside it and logs nothing; that
+    // voice's own end arms the next wait.
     Template("while asleep", {"a.wav", "b.wav", "c.wav"});
     qndTallomirAPort& w = h.Open();
     h.ChooseTemplate("while asleep");
@@ -207,17 +208,61 @@ TEST_F(Scheduler, AsleepWaitIsArmedOnlyWhenNoVoiceSounds)
     const int leftOver = h.LastWait();
     w.RunClicked();
     w.RunClicked();
-    h.time.Advance(leftOver);
-    ASSERT_EQ(h.Playing().size(), 2u);
     h.NewLog();
-
-    h.End(h.Playing().at(0));
+    h.time.Advance(leftOver);
+    EXPECT_EQ(h.Playing().size(), 1u);
     EXPECT_THAT(h.NewLog(), IsEmpty());
     EXPECT_EQ(h.PendingTimers(), 0);
+
     h.End(h.Playing().at(0));
     const std::vector<std::string> last = h.NewLog();
     ASSERT_EQ(last.size(), 1u);
     EXPECT_TRUE(last[0].starts_with("RandomNewVoiceWait="));
+}
+
+TEST_F(Scheduler, DelayedStartsOfAnAwakeRunNeverSoundInAnAsleepOne)
+{
+    Template("while awake", {"a.wav", "b.wav", "c.wav"});
+    Template("while asleep", {"x.wav", "y.wav", "z.wav"});
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    h.time.Advance(5 * kSecond);
+    w.RunClicked();
+    h.time.Advance(0);
+    h.ChooseTemplate("while asleep");
+    w.RunClicked();
+    ASSERT_EQ(h.Playing().size(), 1u);
+    h.NewLog();
+
+    h.time.Advance(30 * kSecond);  // past both delayed starts of the awake run
+    EXPECT_EQ(h.Playing().size(), 1u) << "asleep mode sounds one voice at a time";
+    EXPECT_THAT(h.NewLog(), IsEmpty());
+    h.End(h.Playing().at(0));
+    h.time.Advance(h.LastWait());
+    EXPECT_EQ(h.Playing().size(), 1u);
+}
+
+TEST_F(Scheduler, AQuickStopAndRunNeverCutsASoundingVoice)
+{
+    // The stopped run's delayed starts (12 and 24 s) take slots 1 and 2; the
+    // new run's own (18 and 30 s) then find them sounding and leave them be.
+    Template("while awake", {"a.wav", "b.wav", "c.wav", "d.wav"});
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    h.time.Advance(5 * kSecond);
+    w.RunClicked();
+    h.time.Advance(1 * kSecond);
+    w.RunClicked();
+    ASSERT_EQ(h.Playing().size(), 1u);
+    const int openedAtRun = h.Opened();
+
+    for (int s = 0; s < 40; ++s) {
+        h.time.Advance(kSecond);
+        EXPECT_EQ(h.Playing().size(), static_cast<size_t>(1 + h.Opened() - openedAtRun))
+            << "a voice was cut off at " << 6 + s + 1 << " s";
+    }
+    EXPECT_EQ(h.Playing().size(), 3u);
+    EXPECT_TRUE(Running());
 }
 
 TEST_F(Scheduler, EveryAwakeWaitIsWithinTheDefaultBounds)
