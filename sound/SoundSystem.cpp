@@ -24,6 +24,18 @@ void SilenceBackendNoise()
     }
 }
 
+// PortAudio 19.6 prints every failed check with vfprintf(stderr), on the GUI
+// thread and on its own stream threads ("Expression 'ret' failed in ..."),
+// five lines or more each time a sound server goes away, and Debian's build
+// does not export the hook that would catch them. The user's message is the
+// box; C's stderr stream goes to /dev/null. Qt's messages and the sanitizers'
+// reports are written to file descriptor 2 directly and stay.
+void SilencePortAudioPrints()
+{
+    if (FILE* sink = std::fopen("/dev/null", "w"))
+        stderr = sink;
+}
+
 // PortAudio 19.6 aborts the whole process on a failed assertion while it lists
 // ALSA's devices unless ALSA's configuration names a "default" or "dmix" PCM
 // (a missing or broken configuration names none). Such a machine cannot play
@@ -74,6 +86,7 @@ SoundSystem& SoundSystem::Get()
 SoundSystem::SoundSystem()
 {
     SilenceBackendNoise();
+    SilencePortAudioPrints();
     initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
 }
 

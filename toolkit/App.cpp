@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -68,8 +70,21 @@ void InstallTimerPump()
         pump = new TimerPump(QCoreApplication::instance());
 }
 
+namespace {
+
+// Straight to file descriptor 2: C's stderr stream is silenced once the sound
+// system starts, and Qt's own warnings are still worth reading.
+void WriteQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QByteArray line = (qFormatLogMessage(type, context, message) + u'\n').toLocal8Bit();
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
+}
+
+} // namespace
+
 int RunGuiApp(int argc, char** argv, void (*appMain)())
 {
+    qInstallMessageHandler(WriteQtMessage);
     QApplication app(argc, argv);
     // Message boxes are titled with the program file's name without extension.
     QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());

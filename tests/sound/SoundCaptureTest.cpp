@@ -24,12 +24,17 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace soundtest;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kCaptureDevice = "tallomir_capture";
+// Opens, but every write fails, as when a sound server has gone away.
+constexpr const char* kFailingDevice = "tallomir_failing";
 // Far beyond what any of these recordings needs even on a loaded machine.
 constexpr auto kEndBound = std::chrono::seconds(120);
 
@@ -49,6 +54,12 @@ public:
                               << "    type file\n"
                               << "    slave.pcm { type null }\n"
                               << "    file \"|cat >" << captures << "/stream-$$.raw\"\n"
+                              << "    format \"raw\"\n"
+                              << "}\n"
+                              << "pcm." << kFailingDevice << " {\n"
+                              << "    type file\n"
+                              << "    slave.pcm { type null }\n"
+                              << "    file \"" << captures << "/no-such-folder/x.raw\"\n"
                               << "    format \"raw\"\n"
                               << "}\n"
                               // PortAudio 19.6 asserts unless the list holds a "default".
@@ -112,14 +123,15 @@ protected:
 
     static const std::string& Captures() { return AlsaCapture::instance->captures; }
 
-    static int CaptureDevice()
+    static int Device(const char* name)
     {
         for (const DeviceRecord& device : SoundSystem::Get().GetDevices()) {
-            if (device.name == kCaptureDevice)
+            if (device.name == name)
                 return device.index;
         }
         return -1;
     }
+    static int CaptureDevice() { return Device(kCaptureDevice); }
 
     // A slot whose end is counted and can be waited for.
     struct Watched {
@@ -287,6 +299,57 @@ TEST_F(SoundCaptureTest, StopInTheMiddleSilencesAndAnnouncesTheEnd)
     EXPECT_TRUE(CapturedExactly(payload, false, &heard));
     EXPECT_GT(heard, 0u);
     RecordProperty("bytes_heard_before_stop", std::to_string(heard));
+}
+
+// File descriptor 2 goes to a file while this lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(std::string file) : path(std::move(file))
+    {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+    }
+    ~StderrCapture() { Restore(); }
+    std::string Text()
+    {
+        Restore();
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    void Restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+    }
+    std::string path;
+    int saved = -1;
+};
+
+// PortAudio complains on its own stream thread when a device's writes fail;
+// the user hears nothing and gets no box from that, but none of it may reach
+// stderr either.
+TEST_F(SoundCaptureTest, ADeviceThatFailsLeavesStderrEmpty)
+{
+    const int failing = Device(kFailingDevice);
+    ASSERT_GE(failing, 0);
+    const Format format{"", 1, 0, 1, 22050, 16};
+    const std::string path = WriteWave(dir, "voice.wav", format, RandomBytes(22050 * 2, 3));
+    StderrCapture err(dir.File("stderr.txt"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Watched watched;
+        ASSERT_TRUE(watched.slot.PlayFile(path, attempt, failing));
+        EXPECT_TRUE(watched.WaitForEnd());
+    }
+    EXPECT_EQ(err.Text(), "");
 }
 
 }  // namespace
