@@ -4,6 +4,7 @@
 #include "qndTallomirAPort.h"
 
 #include "SchedulerInputs.h"
+#include "Utf8.h"
 #include "VoiceDraw.h"
 #include "VoiceTemplate.h"
 
@@ -22,7 +23,7 @@ int SecondsOf(const EditMinMax<int, ConvertInt>& field, int fallback)
 void qndTallomirAPort::FillTemplates()
 {
     for (const std::string& folder : ListTemplateFolders())
-        curTemplate.Add(folder, folder);
+        curTemplate.Add(folder, ReadableName(folder));
     curTemplate.SetData(kStartTemplate);
     voiceDir = std::string(kStartTemplate) + "/";
     ScanVoiceFolder(voiceDir, voiceFiles);
@@ -49,7 +50,7 @@ bool qndTallomirAPort::StartVoice(int k)
     const bool ok = slots[k].PlayFile(voiceDir + name, pickedOnceInd, PlayOnDevice());
     if (ok && pickedOnceInd != -1)
         playingOnceInd = pickedOnceInd;
-    AppendLog("Started voice " + std::to_string(k) + " file: " + name + "\n");
+    AppendLog("Started voice " + std::to_string(k) + " file: " + ReadableName(name) + "\n");
     return true;
 }
 
@@ -123,7 +124,7 @@ void qndTallomirAPort::TryNextVoice()
     const bool ok = idle->PlayFile(voiceDir + name, pickedOnceInd, PlayOnDevice());
     if (ok && pickedOnceInd != -1)
         playingOnceInd = pickedOnceInd;
-    AppendLog("Started playing file: " + name + "\n");
+    AppendLog("Started playing file: " + ReadableName(name) + "\n");
 }
 
 void qndTallomirAPort::VoiceFinished(int32_t tag)

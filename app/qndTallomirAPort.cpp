@@ -2,15 +2,9 @@
 #include "AboutTexts.h"
 #include "Prompt.h"
 #include "SoundSystem.h"
+#include "VoiceTemplate.h"
 
 #include <string>
-
-namespace {
-
-constexpr int kAwakeMinSec = 6;
-constexpr int kAwakeMaxSec = 16;
-
-} // namespace
 
 qndTallomirAPort::qndTallomirAPort()
 {
@@ -22,8 +16,9 @@ qndTallomirAPort::qndTallomirAPort()
     Title(kTitle);
     MaximizeBox().MinimizeBox().Sizeable();
 
-    minRandSec <<= kAwakeMinSec;
-    maxRandSec <<= kAwakeMaxSec;
+    // The start template is awake, and so are its bounds.
+    minRandSec <<= kAwakeDefaults.minSec;
+    maxRandSec <<= kAwakeDefaults.maxSec;
 
     for (SoundSlot& slot : slots)
         slot.SetFinishedCallback([this](int tag) { VoiceFinished(tag); });

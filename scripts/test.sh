@@ -44,7 +44,7 @@ ctest_stage "audio and end-to-end tests" "$root/build-test" -- -L "audio|e2e"
 ctest_stage "address and undefined-behaviour sanitizers" "$root/build-asan" \
     -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=address,undefined -- -L "unit|audio" -j "$jobs"
 ctest_stage "thread sanitizer" "$root/build-tsan" \
-    -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=thread -- -L unit -R "toolkit|sound|app_unit" -j "$jobs"
+    -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=thread -- -L unit -R "toolkit|sound|app_unit|voices_scheduler" -j "$jobs"
 
 echo "=== fuzzing the WAV reader"
 started=$SECONDS

@@ -6,6 +6,7 @@
 #include "WavSoundFile.h"
 
 #include "Prompt.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,7 +88,7 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
 
     if (!opened) {
         samples.Release();
-        Exclamation(PlainText(kStreamOpenFailed + path));
+        Exclamation(PlainText(kStreamOpenFailed + ReadableName(path)));
         return false;
     }
     tail = Tail{};

@@ -1,12 +1,13 @@
 #include "VoiceLoader.h"
 
 #include "Prompt.h"
+#include "Utf8.h"
 
 bool OpenVoiceFile(WavSoundFile& file, const std::string& path)
 {
     if (file.Open(path.c_str()))
         return true;
-    Exclamation(PlainText("Can't open sound file:\n" + path));
+    Exclamation(PlainText("Can't open sound file:\n" + ReadableName(path)));
     return false;
 }
 
@@ -14,6 +15,6 @@ bool ReadSampleData(WavSoundFile& file, const std::string& path, SampleBuffer& s
 {
     if (ReadSampleBytes(file, samples))
         return true;
-    Exclamation(PlainText("Can't read sound file: " + path));
+    Exclamation(PlainText("Can't read sound file: " + ReadableName(path)));
     return false;
 }

@@ -34,9 +34,34 @@ size_t SequenceLength(std::string_view text, size_t i)
 
 } // namespace
 
-std::string ReadableUtf8(std::string_view text)
+namespace {
+
+void AppendEscaped(std::string& out, unsigned char b)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+}
+
+} // namespace
+
+std::string ReadableName(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F)
+            AppendEscaped(out, b);
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string ReadableUtf8(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -45,10 +70,7 @@ std::string ReadableUtf8(std::string_view text)
             i += length;
             continue;
         }
-        const auto b = static_cast<unsigned char>(text[i++]);
-        out += "\\x";
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
+        AppendEscaped(out, static_cast<unsigned char>(text[i++]));
     }
     return out;
 }

@@ -7,3 +7,8 @@
 #include <string_view>
 
 std::string ReadableUtf8(std::string_view text);
+
+// A name (a file or folder name, a path) as it goes into a message: control
+// bytes, a line feed above all, are spelled \xNN so that a name never
+// splits or garbles the line or the box it stands in.
+std::string ReadableName(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include "FindFile.h"
 #include "Prompt.h"
+#include "Utf8.h"
 
 bool IsOnceName(std::string_view name) { return name.starts_with(kOncePrefix); }
 
@@ -15,7 +16,7 @@ bool ScanVoiceFolder(const std::string& folder, std::vector<VoiceFile>& list)
     // previous folder's voices behind.
     std::vector<VoiceFile>().swap(list);
     if (!listed) {
-        Exclamation(PlainText("Can't get dir contents: " + folder));
+        Exclamation(PlainText("Can't get dir contents: " + ReadableName(folder)));
         return false;
     }
     for (; ff; ff.Next()) {

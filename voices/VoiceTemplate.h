@@ -13,8 +13,8 @@ inline constexpr std::string_view kAsleepPrefix = "while asleep";
 
 struct TemplateMode {
     int32_t awakeMode = 1;
-    int minSec = 6;
-    int maxSec = 16;
+    int minSec = 0;
+    int maxSec = 0;
 };
 
 inline constexpr TemplateMode kAwakeDefaults{1, 6, 16};

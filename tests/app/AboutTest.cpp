@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -72,6 +73,19 @@ TEST(AboutTexts, BothTextsArePlainAndOfEssayLength)
         EXPECT_NE(s.find("once-"), std::string::npos);
         EXPECT_NE(s.find("while asleep"), std::string::npos);
     }
+}
+
+TEST(AboutTexts, KeepTheirShape)
+{
+    const std::string slovenian(AboutTextSlovenian);
+    EXPECT_EQ(slovenian.rfind("\1O programu(about software):\n(click on left about small button for english!)\n\n", 0), 0u);
+    EXPECT_EQ(slovenian.back(), '\n') << "every Slovenian line ends in a line feed";
+    EXPECT_EQ(slovenian.find("\r"), std::string::npos);
+
+    const std::string english(AboutTextEnglish);
+    EXPECT_NE(english.back(), '\n') << "the English text's last line has no line feed";
+    const auto nonAscii = std::find_if(english.begin(), english.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+    EXPECT_EQ(nonAscii, english.end()) << "the English text is ASCII; byte " << (nonAscii - english.begin());
 }
 
 } // namespace

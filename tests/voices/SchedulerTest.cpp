@@ -161,6 +161,59 @@ TEST_F(Scheduler, StopAfterFiveSecondsStartsNoVoiceAt12Or24Seconds)
     EXPECT_EQ(h.PendingTimers(), 0);
 }
 
+TEST_F(Scheduler, StopWithThreeVoicesSoundingSilencesEverySlot)
+{
+    Template("while awake", {"a.wav", "b.wav", "c.wav"});
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    h.time.Advance(24 * kSecond);
+    std::vector<PaStream*> streams;
+    for (const auto& voice : h.Playing())
+        streams.push_back(voice.stream);
+    ASSERT_EQ(streams.size(), 3u);
+
+    w.RunClicked();
+    for (PaStream* stream : streams) {
+        int aborts = 0;
+        for (const fakepa::Call& call : fakepa::Calls())
+            aborts += call.name == "Pa_AbortStream" && call.stream == stream;
+        EXPECT_EQ(aborts, 1) << "every sounding stream is aborted once";
+    }
+    for (const SoundSlot& slot : w.slots)
+        EXPECT_FALSE(slot.IsPlaying());
+    h.NewLog();
+    h.time.Advance(0);  // the three end notifications
+    EXPECT_THAT(h.Playing(), IsEmpty());
+    EXPECT_THAT(h.NewLog(), IsEmpty()) << "ends after Stop arm nothing";
+    EXPECT_EQ(h.PendingTimers(), 0);
+}
+
+// Voices end on PortAudio's thread: the window must do nothing there but post,
+// and log and arm only when the interface thread runs the posted step.
+TEST_F(Scheduler, AnEndOnTheAudioThreadIsHandledOnTheInterfaceThread)
+{
+    Template("while asleep", {"a.wav", "b.wav"});
+    qndTallomirAPort& w = h.Open();
+    h.ChooseTemplate("while asleep");
+    for (int voice = 0; voice < 3; ++voice) {
+        h.NewLog();
+        fakepa::SetThreaded(true);
+        if (voice == 0)
+            w.RunClicked();
+        else
+            h.time.Advance(h.LastWait());
+        PaStream* stream = fakepa::LastOpened();
+        fakepa::Join(stream);  // the voice has played out on its own thread
+        EXPECT_EQ(h.NewLog().size(), voice == 0 ? 2u : 3u) << "only the start's lines";
+        EXPECT_EQ(h.PendingTimers(), 1) << "only the posted end, no wait yet";
+        h.time.Advance(0);
+        const std::vector<std::string> ended = h.NewLog();
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_TRUE(ended[0].starts_with("RandomNewVoiceWait="));
+        h.Playing();
+    }
+}
+
 TEST_F(Scheduler, AsleepRunPlaysOneVoiceAtATimeWithOneWaitPerEnd)
 {
     Template("while asleep", {"a.wav", "b.wav", "c.wav"});
@@ -449,6 +502,34 @@ TEST_F(Scheduler, AFileNamedInBytesThatAreNotUtf8PlaysAndLogsReadably)
     ASSERT_EQ(h.Playing().size(), 1u);
     EXPECT_EQ(h.Playing()[0].rate, 8007);
     EXPECT_EQ(h.Log().back(), "Started voice 0 file: \\xFF\\xFE voice.wav");
+}
+
+TEST_F(Scheduler, ControlBytesInANameAreSpelledOutInTheLogAndInBoxes)
+{
+    struct Case { const char* file; bool playable; const char* logged; const char* box; };
+    const Case cases[] = {
+        {"line\nfeed.wav", true, "Started voice 0 file: line\\x0Afeed.wav", nullptr},
+        {"tab\tesc\x1b[31m\r.wav", false, "Started voice 0 file: tab\\x09esc\\x1B[31m\\x0D.wav",
+         "\1Can't open sound file:\nwhile awake/tab\\x09esc\\x1B[31m\\x0D.wav"},
+    };
+    for (const Case& c : cases) {
+        WindowHarness fresh;
+        ScratchDir::Folder("while awake");
+        if (c.playable)
+            WindowHarness::VoiceWav(std::string("while awake/") + c.file);
+        else
+            ScratchDir::File(std::string("while awake/") + c.file, "RIFF....WAVEfmt ");
+        qndTallomirAPort& w = fresh.Open();
+        w.RunClicked();
+        EXPECT_EQ(fresh.Log().size(), 2u) << c.logged;
+        EXPECT_EQ(fresh.Log().back(), c.logged);
+        if (c.box) {
+            ASSERT_EQ(fresh.prompts.Boxes().size(), 1u) << c.logged;
+            EXPECT_EQ(fresh.prompts.Boxes()[0].text, c.box);
+        } else {
+            EXPECT_THAT(fresh.prompts.Boxes(), IsEmpty());
+        }
+    }
 }
 
 TEST_F(Scheduler, DeviceIsTheChosenEntryElseTheFirstListedElseNone)
