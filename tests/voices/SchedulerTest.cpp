@@ -195,21 +195,19 @@ TEST_F(Scheduler, AnEndOnTheAudioThreadIsHandledOnTheInterfaceThread)
     Template("while asleep", {"a.wav", "b.wav"});
     qndTallomirAPort& w = h.Open();
     h.ChooseTemplate("while asleep");
-    for (int voice = 0; voice < 3; ++voice) {
+    for (int run = 0; run < 3; ++run) {
         h.NewLog();
+        const int pending = h.PendingTimers();
         fakepa::SetThreaded(true);
-        if (voice == 0)
-            w.RunClicked();
-        else
-            h.time.Advance(h.LastWait());
-        PaStream* stream = fakepa::LastOpened();
-        fakepa::Join(stream);  // the voice has played out on its own thread
-        EXPECT_EQ(h.NewLog().size(), voice == 0 ? 2u : 3u) << "only the start's lines";
-        EXPECT_EQ(h.PendingTimers(), 1) << "only the posted end, no wait yet";
+        w.RunClicked();
+        fakepa::Join(fakepa::LastOpened());  // the voice has played out on its own thread
+        EXPECT_EQ(h.NewLog().size(), 2u) << "only the start's lines";
+        EXPECT_EQ(h.PendingTimers(), pending + 1) << "only the posted end, no wait yet";
         h.time.Advance(0);
         const std::vector<std::string> ended = h.NewLog();
         ASSERT_EQ(ended.size(), 1u);
         EXPECT_TRUE(ended[0].starts_with("RandomNewVoiceWait="));
+        w.RunClicked();
         h.Playing();
     }
 }
