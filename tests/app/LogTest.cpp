@@ -59,6 +59,9 @@ TEST_F(LogTest, EveryAppendScrollsToTheEndEvenAfterTheUserScrolledUp)
 TEST_F(LogTest, StaysAtTheEndWhenTheFirstLongLineBringsTheSideScrollBar)
 {
     qndTallomirAPort& w = Window();
+    // Laid out as on screen but not painted (Qt's painting threads are
+    // beyond ThreadSanitizer's sight).
+    w.Widget()->setUpdatesEnabled(false);
     w.Widget()->show();
     for (int i = 0; i < 50; ++i)
         w.AppendLog("Trying next voice..\n");

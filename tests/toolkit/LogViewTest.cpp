@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,12 @@
 #include <vector>
 
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 std::vector<std::string> AllLines(const LogLines& log)
 {
@@ -88,6 +95,9 @@ protected:
     void SetUp() override
     {
         log.Widget()->resize(320, 120);
+        // Laid out as on screen but not painted: Qt paints on threads of its
+        // own, which ThreadSanitizer cannot follow into uninstrumented Qt.
+        log.Widget()->setUpdatesEnabled(false);
         log.Widget()->show();
         QApplication::processEvents();
     }
@@ -184,6 +194,37 @@ TEST_F(LogViewTest, CopiesPartOfALineAtTheCharactersUnderTheMouse)
     const int end = 4 + metrics.horizontalAdvance(QStringLiteral("Started playing file: pesem čarovnice"));
     Drag(Row(0, start), Row(0, end));
     EXPECT_EQ(Copied(), "pesem čarovnice");
+}
+
+TEST_F(LogViewTest, PaintsTheNameAsQtDrawsItAndMarksTheSelection)
+{
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "Qt paints on threads of its own, out of ThreadSanitizer's sight";
+    const QString line = QStringLiteral("Started playing file: pesem čarovnice.wav");
+    log.Insert(0, line.toStdString() + "\n");
+    log.Widget()->setUpdatesEnabled(true);
+    QWidget* view = Viewport();
+    const QImage shot = view->grab().toImage();
+
+    QImage expected(shot.size(), shot.format());
+    expected.fill(view->palette().color(QPalette::Base));
+    QPainter painter(&expected);
+    painter.setFont(view->font());
+    painter.setPen(view->palette().color(QPalette::Text));
+    painter.drawText(4, 4 + view->fontMetrics().ascent(), line);
+    painter.end();
+    EXPECT_EQ(shot, expected);
+
+    const QFontMetrics metrics = view->fontMetrics();
+    const int start = 4 + metrics.horizontalAdvance(QStringLiteral("Started playing file: "));
+    const int end = 4 + metrics.horizontalAdvance(QStringLiteral("Started playing file: pesem"));
+    Drag(Row(0, start), Row(0, end));
+    const QImage selected = view->grab().toImage();
+    const QRgb highlight = view->palette().color(QPalette::Highlight).rgb();
+    const int y = 4 + 1;  // the line's top, above its letters
+    EXPECT_EQ(selected.pixel((start + end) / 2, y), highlight) << "inside the selection";
+    EXPECT_NE(selected.pixel(start - 3, y), highlight) << "before it";
+    EXPECT_NE(selected.pixel(end + 3, y), highlight) << "after it";
 }
 
 TEST_F(LogViewTest, WheelAndKeysScrollAndTheNextLineBringsTheEndBack)
