@@ -26,6 +26,7 @@ namespace {
 constexpr int kLinesPerVoice = 4;
 // Voices timed at each size, once without and once with repaints.
 constexpr int kTimedVoices = 500;
+constexpr int kRuns = 3;
 // While filling, the window repaints once per this many voices.
 constexpr int kFillPaintEvery = 1000;
 
@@ -122,8 +123,12 @@ int main(int argc, char** argv)
 
         // The append alone, then the append with the repaint the event loop
         // does after each voice.
-        const double perLine = TimePerLine(log, [] {});
-        const double withRepaint = TimePerLine(log, [] { QApplication::processEvents(); });
+        // The least of a few runs: other work on the machine only adds time.
+        double perLine = 1e300, withRepaint = 1e300;
+        for (int run = 0; run < kRuns; ++run) {
+            perLine = std::min(perLine, TimePerLine(log, [] {}));
+            withRepaint = std::min(withRepaint, TimePerLine(log, [] { QApplication::processEvents(); }));
+        }
         points.push_back({target, voicesBefore, memory, perLine});
         std::printf("%8ld lines: heap %7.1f MB, resident %7.1f MB, one append %7.2f us, "
                     "with a repaint per voice %7.2f us\n",
