@@ -180,6 +180,9 @@ TEST_F(LogViewTest, MouseSelectsLinesAndCtrlCCopiesTheirText)
     // Dragged upwards, from below the last line to the start of the third.
     Drag(Row(5, 100), Row(2, 1));
     EXPECT_EQ(Copied(), "Started playing file: good-morning.wav\n");
+    // A double click takes the word under the mouse.
+    Mouse(QEvent::MouseButtonDblClick, Row(1, 8), Qt::LeftButton);
+    EXPECT_EQ(Copied(), "Trying");
     // Ctrl+A takes everything, as the log reads.
     Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Copied(), log.GetText());
