@@ -1,15 +1,14 @@
 #include "Controls.h"
+#include "LogView.h"
 #include "Utf8.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <charconv>
@@ -118,36 +117,44 @@ std::string EditMinMax<int, ConvertInt>::GetText() const { return FromQt(edit->t
 
 void EditMinMax<int, ConvertInt>::ApplyEditable(bool editable) { edit->setReadOnly(!editable); }
 
-LineEdit::LineEdit() : Ctrl(new QPlainTextEdit), edit(static_cast<QPlainTextEdit*>(Widget()))
-{
-    // One message a line, however long: scroll sideways rather than wrap.
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-}
+LineEdit::LineEdit() : Ctrl(new LogView), view(static_cast<LogView*>(Widget())) {}
 
-int LineEdit::GetLength() const { return edit->document()->characterCount() - 1; }
+int LineEdit::GetLength() const
+{
+    return static_cast<int>(std::min<size_t>(view->Lines().CharCount(), INT_MAX));
+}
 
 void LineEdit::Insert(int pos, const std::string& utf8)
 {
-    QTextCursor cursor(edit->document());
-    cursor.setPosition(std::clamp(pos, 0, GetLength()));
-    cursor.insertText(ToQt(utf8));
+    const std::string shown = ReadableUtf8(utf8);
+    if (pos >= GetLength()) {
+        view->Append(shown);
+        return;
+    }
+    // Not the log's way: only the program adds to it, and at the end.
+    std::string text = view->Lines().Text();
+    size_t at = 0;
+    for (int chars = 0; at < text.size(); ++at) {
+        const bool lead = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (lead && chars++ == std::max(pos, 0))
+            break;
+    }
+    text.insert(at, shown);
+    view->SetText(text);
 }
 
-std::string LineEdit::GetText() const { return FromQt(edit->toPlainText()); }
+std::string LineEdit::GetText() const { return view->Lines().Text(); }
 
-int LineEdit::GetScrollPos() const { return edit->verticalScrollBar()->value(); }
+int LineEdit::GetScrollPos() const { return view->verticalScrollBar()->value(); }
 
-int LineEdit::GetScrollMax() const { return edit->verticalScrollBar()->maximum(); }
+int LineEdit::GetScrollMax() const { return view->verticalScrollBar()->maximum(); }
 
-void LineEdit::SetScrollPos(int pos) { edit->verticalScrollBar()->setValue(pos); }
+void LineEdit::SetScrollPos(int pos) { view->verticalScrollBar()->setValue(pos); }
 
-void LineEdit::ScrollToEnd()
-{
-    QScrollBar* bar = edit->verticalScrollBar();
-    bar->setValue(std::max(0, bar->maximum()));
-}
+void LineEdit::ScrollToEnd() { view->ScrollToEnd(); }
 
-void LineEdit::ApplyEditable(bool editable) { edit->setReadOnly(!editable); }
+// The log takes no typing either way; only the program adds to it.
+void LineEdit::ApplyEditable(bool) {}
 
 DropList::DropList() : Ctrl(new QComboBox), combo(static_cast<QComboBox*>(Widget()))
 {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+class LogView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -94,13 +94,18 @@ private:
     QLineEdit* edit;
 };
 
-// Multi-line text; here read-only, so only the program adds to it.
+// Multi-line text that only the program adds to: the activity log. It keeps
+// every line for the life of the window at the cost of its bytes, and lays
+// out only the lines in sight. The user scrolls, selects and copies.
 class LineEdit : public Ctrl {
 public:
     LineEdit();
     int GetLength() const;  // in characters
+    // Each line feed breaks the line; the text shows as ReadableUtf8 makes it.
+    // At the end this costs the same however long the log; elsewhere it
+    // rebuilds the log.
     void Insert(int pos, const std::string& utf8);
-    std::string GetText() const;
+    std::string GetText() const;  // a copy of the whole log
 
     int GetScrollPos() const;
     int GetScrollMax() const;
@@ -110,7 +115,7 @@ public:
 private:
     void ApplyEditable(bool editable) override;
 
-    QPlainTextEdit* edit;
+    LogView* view;
 };
 
 // Entries of a key and a shown value. The action fires when the user chooses

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Resident memory of the real program per voice it logs: under Xvfb on an
+# ALSA null device (voices end at once), waits of 1-2 s, awake mode. The
+# resident size is read after a settling minute and again after the run;
+# the voices between are counted from the captured streams.
+# Usage: log-resident.sh TALLOMIR DEMO_DIR [SECONDS]
+set -euo pipefail
+program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-300}
+
+source "$(dirname "$0")/../../tests/support/desktop-session.sh"
+sleep 3
+
+# Layout units to pixels: the window's width is 560 units.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+zoom_x=$(awk -v w="$WIDTH" 'BEGIN { print w / 560 }')
+zoom_y=$(awk -v h="$HEIGHT" 'BEGIN { print h / 332 }')
+at() { awk -v x="$1" -v y="$2" -v zx="$zoom_x" -v zy="$zoom_y" 'BEGIN { printf "%d %d", x * zx, y * zy }'; }
+set_field() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$window" $(at "$1" 13) click 1
+    xdotool key --window "$window" ctrl+a
+    xdotool type --window "$window" "$2"
+}
+set_field 238 1  # MinRandomTimeSec
+set_field 418 2  # MaxRandomTimeSec
+# shellcheck disable=SC2046
+xdotool mousemove --window "$window" $(at 44 14) click 1
+
+resident_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"; }
+voices() { find "$work/captures" -name 'stream-*.raw' | wc -l; }
+
+sleep 60
+rss0=$(resident_kb) voices0=$(voices)
+sleep "$seconds"
+rss1=$(resident_kb) voices1=$(voices)
+played=$((voices1 - voices0))
+[ "$played" -gt 0 ] || fail "no voice played in $seconds s"
+echo "resident: $rss0 kB after the first minute, $rss1 kB after $seconds s more; $played voices"
+awk -v r0="$rss0" -v r1="$rss1" -v n="$played" \
+    'BEGIN { printf "resident memory per voice: %.0f bytes\n", (r1 - r0) * 1024 / n }'

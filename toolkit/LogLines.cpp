@@ -1,0 +1,72 @@
+#include "LogLines.h"
+
+#include <algorithm>
+#include <cstring>
+
+LogLines::LogLines() { Clear(); }
+
+void LogLines::Clear()
+{
+    blocks.clear();
+    starts.clear();
+    starts.push_back({0, 0});
+    chars = 0;
+    blocks.push_back({std::make_unique<char[]>(kBlockSize), 0, kBlockSize});
+}
+
+LogLines::Block& LogLines::RoomForOpenLine(size_t n)
+{
+    Block& last = blocks.back();
+    if (last.capacity - last.size >= n)
+        return last;
+    Start& open = starts.back();
+    const uint32_t openSize = last.size - open.offset;
+    const size_t capacity = std::max<size_t>(kBlockSize, openSize + n);
+    Block next{std::make_unique<char[]>(capacity), openSize, static_cast<uint32_t>(capacity)};
+    std::memcpy(next.bytes.get(), last.bytes.get() + open.offset, openSize);
+    last.size = open.offset;
+    open = {static_cast<uint32_t>(blocks.size()), 0};
+    // A block left empty by the move holds no line: give its memory back.
+    if (last.size == 0)
+        last = {};
+    blocks.push_back(std::move(next));
+    return blocks.back();
+}
+
+void LogLines::Append(std::string_view text)
+{
+    for (const unsigned char c : text)
+        chars += (c & 0xC0) != 0x80;
+    while (!text.empty()) {
+        const size_t feed = text.find('\n');
+        const std::string_view piece = text.substr(0, feed);
+        Block& block = RoomForOpenLine(piece.size());
+        std::memcpy(block.bytes.get() + block.size, piece.data(), piece.size());
+        block.size += static_cast<uint32_t>(piece.size());
+        if (feed == std::string_view::npos)
+            break;
+        starts.push_back({static_cast<uint32_t>(blocks.size() - 1), block.size});
+        text.remove_prefix(feed + 1);
+    }
+}
+
+std::string_view LogLines::Line(size_t i) const
+{
+    const Start start = starts[i];
+    const Block& block = blocks[start.block];
+    uint32_t end = block.size;
+    if (i + 1 < starts.size() && starts[i + 1].block == start.block)
+        end = starts[i + 1].offset;
+    return {block.bytes.get() + start.offset, end - start.offset};
+}
+
+std::string LogLines::Text() const
+{
+    std::string text;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += Line(i);
+    }
+    return text;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The text of a log that only grows: UTF-8 bytes in large blocks and the
+// start of each line, so a line costs its bytes and eight more, and adding
+// one never moves what is already there.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LogLines {
+public:
+    LogLines();
+
+    // Adds text at the end; each line feed ends the last line and opens a new one.
+    void Append(std::string_view text);
+    void Clear();
+
+    // At least one: the last line is the open one, empty after a line feed.
+    size_t LineCount() const { return starts.size(); }
+    // Line i without its line feed; valid until the next Append.
+    std::string_view Line(size_t i) const;
+    size_t CharCount() const { return chars; }  // Unicode characters, line feeds included
+    std::string Text() const;
+
+private:
+    // Lines never straddle two blocks; a line longer than this gets a block of its own.
+    static constexpr uint32_t kBlockSize = 64 * 1024;
+
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        uint32_t size = 0;
+        uint32_t capacity = 0;
+    };
+    struct Start {
+        uint32_t block;
+        uint32_t offset;
+    };
+
+    // Room for n more bytes of the open line, moving it to a new block if need be.
+    Block& RoomForOpenLine(size_t n);
+
+    std::vector<Block> blocks;
+    // A deque grows without copying what it holds: no pause on a long log.
+    std::deque<Start> starts;
+    size_t chars = 0;
+};
