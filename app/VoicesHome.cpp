@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -15,6 +17,68 @@ namespace {
 constexpr const char* kDemoFromProgram = TALLOMIR_DEMO_FROM_BINDIR;
 
 std::string Reason(const std::error_code& error) { return error.message(); }
+
+// Closes a file descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd(fd) {}
+    ~Fd() { if (fd >= 0) close(fd); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd; }
+
+private:
+    int fd;
+};
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// std::filesystem::copy reports a full disk as an input/output error; this
+// copy names the real cause.
+std::error_code CopyFile(const fs::path& from, const fs::path& to)
+{
+    // Voice files are copied in pieces of this size.
+    static constexpr size_t kChunk = 64 * 1024;
+    const Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0)
+        return LastError();
+    const Fd out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (out.Get() < 0)
+        return LastError();
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const ssize_t got = read(in.Get(), buffer.data(), buffer.size());
+        if (got < 0)
+            return LastError();
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out.Get(), buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0)
+                return LastError();
+            done += put;
+        }
+    }
+    return fsync(out.Get()) == 0 ? std::error_code() : LastError();
+}
+
+// Copies the folders and files under `from` into the existing folder `to`.
+std::error_code CopyTree(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    fs::directory_iterator it(from, error);
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        const fs::path target = to / it->path().filename();
+        const bool folder = it->is_directory(error);
+        if (!error && folder && fs::create_directory(target, error))
+            error = CopyTree(it->path(), target);
+        else if (!error && !folder)
+            error = CopyFile(it->path(), target);
+        if (error)
+            return error;
+    }
+    return error;
+}
 
 std::string CannotCreate(const fs::path& home, const std::string& reason)
 {
@@ -74,7 +138,7 @@ bool PrepareVoicesHome(const fs::path& home, const fs::path& demo, std::string& 
         return false;
     }
     const fs::path seeding(pattern);
-    fs::copy(demo, seeding, fs::copy_options::recursive, error);
+    error = CopyTree(demo, seeding);
     if (!error)
         fs::rename(seeding, home, error);
     if (error) {

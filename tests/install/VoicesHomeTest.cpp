@@ -131,4 +131,14 @@ TEST_F(VoicesHomeTest, MissingDemoVoicesAreReportedAndNoHomeIsMade)
     EXPECT_FALSE(fs::exists(home));
 }
 
+// A copy that fails half way (here on a file that cannot be read; a full disk
+// takes the same path) leaves neither a half-filled home nor the seeding folder.
+TEST_F(VoicesHomeTest, AFailedCopyLeavesNothingBehind)
+{
+    fs::create_symlink(demo / "gone.wav", demo / "while awake/broken.wav");
+    EXPECT_FALSE(PrepareVoicesHome(home, demo, problem));
+    EXPECT_NE(problem.find("No such file or directory"), std::string::npos) << problem;
+    EXPECT_FALSE(fs::exists(data) && !fs::is_empty(data)) << "left in " << data;
+}
+
 } // namespace
