@@ -16,8 +16,6 @@ namespace {
 // Where the demo lies from the program file, as the install rules place them.
 constexpr const char* kDemoFromProgram = TALLOMIR_DEMO_FROM_BINDIR;
 
-std::string Reason(const std::error_code& error) { return error.message(); }
-
 // Closes a file descriptor when it goes out of scope.
 class Fd {
 public:
@@ -125,7 +123,7 @@ bool PrepareVoicesHome(const fs::path& home, const fs::path& demo, std::string& 
     }
     fs::create_directories(home.parent_path(), error);
     if (error) {
-        problem = CannotCreate(home, Reason(error));
+        problem = CannotCreate(home, error.message());
         return false;
     }
 
@@ -147,7 +145,7 @@ bool PrepareVoicesHome(const fs::path& home, const fs::path& demo, std::string& 
         // Another start may have made the home in the meantime.
         if (fs::is_directory(home, ignored))
             return true;
-        problem = CannotCreate(home, Reason(error));
+        problem = CannotCreate(home, error.message());
         return false;
     }
     return true;
