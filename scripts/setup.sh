@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tallomir needs: "run" for building and running
-# the program, "test" for the whole test suite as well, "bench" for the
-# benchmarks. Installs only what is missing; needs root or sudo.
+# the program, "package" for building its Debian package, "test" for the whole
+# test suite as well, "bench" for the benchmarks. Installs only what is
+# missing; needs root or sudo.
 set -euo pipefail
 
 run_packages=(
@@ -18,13 +19,19 @@ test_packages=(
     xvfb xdotool imagemagick libx11-dev  # the real window under a virtual X server
 )
 bench_packages=(libbenchmark-dev libsndfile1-dev valgrind)
+package_packages=(dpkg-dev)     # dpkg-shlibdeps and dpkg-buildflags for scripts/package.sh
+install_test_packages=(
+    lintian desktop-file-utils appstream   # the package's checks
+    pipewire pipewire-pulse wireplumber dbus  # the PipeWire test's private sound server
+)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in
     run) ;;
-    test) packages+=("${test_packages[@]}") ;;
+    package) packages+=("${package_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}" "${package_packages[@]}" "${install_test_packages[@]}") ;;
     bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
-    *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+    *) echo "usage: $0 [run|package|test|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

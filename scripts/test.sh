@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tallomir and runs every test headless:
 # unit, audio and end-to-end tests; the unit tests again under
-# AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer; a short
-# fuzz run of the WAV reader.
+# AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer; the
+# Debian package installed and started; a short fuzz run of the WAV reader.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-$(nproc)}
@@ -45,6 +45,10 @@ ctest_stage "address and undefined-behaviour sanitizers" "$root/build-asan" \
     -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=address,undefined -- -L "unit|audio" -j "$jobs"
 ctest_stage "thread sanitizer" "$root/build-tsan" \
     -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=thread -- -L unit -R "toolkit|sound|app_unit|voices_scheduler" -j "$jobs"
+
+# The Debian package from scripts/package.sh (its own Release build), unpacked
+# and started from its desktop entry.
+ctest_stage "install test" "$root/build-test" -- -L install
 
 echo "=== fuzzing the WAV reader"
 started=$SECONDS

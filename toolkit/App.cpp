@@ -1,4 +1,5 @@
 #include "App.h"
+#include "CommandLine.h"
 #include "TimerQueue.h"
 
 #include <QApplication>
@@ -90,5 +91,5 @@ int RunGuiApp(int argc, char** argv, void (*appMain)())
     QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
     InstallTimerPump();
     appMain();
-    return 0;
+    return GetExitCode();
 }
