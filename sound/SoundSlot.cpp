@@ -17,6 +17,11 @@ namespace {
 
 constexpr const char* kStreamOpenFailed = "File opened,\nbut could not open stream for sound file:\n";
 
+// A busy machine starves a stream at the device's low latency (8.7 ms through
+// the pulse plugin) into holes mid-voice; half a second of queue rides them
+// out, starts as soon, and an abort still drops it at once.
+constexpr double kMinOutputLatency = 0.5;
+
 }  // namespace
 
 SoundSlot::SoundSlot()
@@ -79,7 +84,7 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
         output.device = device;
         output.channelCount = file.channels;
         output.sampleFormat = format.sampleFormat;
-        output.suggestedLatency = record->defaultLowOutputLatency;
+        output.suggestedLatency = std::max(record->defaultLowOutputLatency, kMinOutputLatency);
         opened = stream.Open(tag, output);
     }
     blockAlign = static_cast<int16_t>(opened ? frameBytes : 0);

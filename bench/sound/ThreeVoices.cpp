@@ -1,8 +1,9 @@
 // Plays voice files at once, one slot each, on the default output device and
 // reports what that cost the process: CPU time from the first PlayFile to the
 // last end (start-up excluded) and the peak resident memory. With "aplay" it
-// runs one aplay process per file instead and reports their CPU time.
-//   three-voices play FILE...      three-voices aplay FILE...
+// runs one aplay process per file instead, with the options given before the
+// files, and reports their CPU time.
+//   three-voices play FILE...      three-voices aplay [--OPTION=VALUE...] FILE...
 
 #include "SoundSlot.h"
 #include "SoundSystem.h"
@@ -102,13 +103,19 @@ int Play(const std::vector<std::string>& files)
     return 0;
 }
 
-int Aplay(const std::vector<std::string>& files)
+int Aplay(const std::vector<std::string>& arguments)
 {
+    std::vector<std::string> options, files;
+    for (const std::string& argument : arguments)
+        (argument.rfind("--", 0) == 0 ? options : files).push_back(argument);
     std::vector<pid_t> children;
     const auto wallBefore = std::chrono::steady_clock::now();
     for (const std::string& file : files) {
-        std::vector<char*> argv = {const_cast<char*>("aplay"), const_cast<char*>("-q"),
-                                   const_cast<char*>(file.c_str()), nullptr};
+        std::vector<char*> argv = {const_cast<char*>("aplay"), const_cast<char*>("-q")};
+        for (const std::string& option : options)
+            argv.push_back(const_cast<char*>(option.c_str()));
+        argv.push_back(const_cast<char*>(file.c_str()));
+        argv.push_back(nullptr);
         pid_t pid = 0;
         if (posix_spawnp(&pid, "aplay", nullptr, nullptr, argv.data(), environ) != 0)
             return 1;
@@ -133,7 +140,7 @@ int Aplay(const std::vector<std::string>& files)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: three-voices play|aplay FILE...\n");
+        std::fprintf(stderr, "usage: three-voices play FILE... | aplay [--OPTION=VALUE...] FILE...\n");
         return 2;
     }
     const std::vector<std::string> files(argv + 2, argv + argc);

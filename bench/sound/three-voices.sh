@@ -23,6 +23,11 @@ for i in 1 2 3; do
     sox -r 44100 -c 2 -n -b 16 -e signed "$work/big$i.wav" synth 5000000s whitenoise vol 0.3
 done
 
+# The buffer and period our streams get through the pulse plugin at the
+# slot's suggested latency of 0.5 s (PortAudio's choice for 1024-frame
+# blocks, as the sound server logs it: "Requested tlength=696.60 ms,
+# minreq=139.32 ms"), for aplay to play with the same.
+same="--buffer-size=30720 --period-size=6144"
 cat >"$work/rounds.sh" <<SH
 set -eu
 for round in \$(seq 1 $rounds); do
@@ -30,6 +35,8 @@ for round in \$(seq 1 $rounds); do
     echo "slots-startup \$("$program" play "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
     echo "aplay \$("$program" aplay "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
     echo "aplay-startup \$("$program" aplay "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
+    echo "same \$("$program" aplay $same "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
+    echo "same-startup \$("$program" aplay $same "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
 done
 SH
 echo "== CPU, three 10 s voices on a paced null sink, $rounds rounds"
@@ -37,14 +44,15 @@ echo "== CPU, three 10 s voices on a paced null sink, $rounds rounds"
 awk '
     { for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "cpu_s") v = kv[2] }
       sum[$1] += v; n[$1]++ }
+    function net(name) { return (sum[name] - sum[name "-startup"]) / n[name] }
     END {
-        slots = (sum["slots"] - sum["slots-startup"]) / n["slots"]
-        aplay = (sum["aplay"] - sum["aplay-startup"]) / n["aplay"]
-        printf "mean CPU without start-up: slots %.4f s, aplay %.4f s; ratio %.2f\n",
-               slots, aplay, slots / aplay
-        printf "mean CPU with start-up: slots %.4f s, aplay %.4f s; ratio %.2f\n",
-               sum["slots"] / n["slots"], sum["aplay"] / n["aplay"], sum["slots"] / sum["aplay"]
-    }' "$work/cpu.txt"
+        printf "mean CPU without start-up: slots %.4f s, aplay (its defaults) %.4f s, aplay (our buffer and period) %.4f s\n",
+               net("slots"), net("aplay"), net("same")
+        printf "mean CPU with start-up: slots %.4f s, aplay %.4f s, aplay (our sizes) %.4f s\n",
+               sum["slots"] / n["slots"], sum["aplay"] / n["aplay"], sum["same"] / n["same"]
+        printf "CPU ratio without start-up: slots/aplay %.2f, slots/aplay with our buffer and period %.2f\n",
+               net("slots") / net("aplay"), net("slots") / net("same")
+    }' "$work/cpu.txt" | tee "$work/cpu-summary.txt"
 
 echo "== Memory, three 20 MB recordings on ALSA's null device"
 mkdir -m 700 "$work/home"
@@ -58,3 +66,4 @@ awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); m[kv[1]] = kv[2] } }
      END { printf "peak growth %.1f MB for %.1f MB of samples (%.2f times)\n",
                   (m["peak_rss_kb"] - m["rss_before_kb"]) / 1024, m["sample_kb"] / 1024,
                   (m["peak_rss_kb"] - m["rss_before_kb"]) / m["sample_kb"] }' "$work/memory.txt"
+tail -1 "$work/cpu-summary.txt"

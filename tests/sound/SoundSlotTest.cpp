@@ -137,7 +137,7 @@ TEST_F(SoundSlotTest, OpensTheStreamInTheFilesFormatAndStartsIt)
     EXPECT_EQ(open.device, kSpeakers);
     EXPECT_EQ(open.channelCount, 2);
     EXPECT_EQ(open.sampleFormat, paInt16);
-    EXPECT_EQ(open.suggestedLatency, 0.0232);  // the device's default low output latency
+    EXPECT_EQ(open.suggestedLatency, 0.5);  // the floor, above the device's low latency of 0.0232
     EXPECT_FALSE(open.hostApiSpecificInfo);
     EXPECT_FALSE(open.hasInput);
     EXPECT_EQ(open.sampleRate, 22050.0);
@@ -148,6 +148,12 @@ TEST_F(SoundSlotTest, OpensTheStreamInTheFilesFormatAndStartsIt)
     EXPECT_EQ(slot->Samples().Count(), 4000);
     EXPECT_EQ(slot->BlockAlign(), 4);
     EXPECT_TRUE(prompts.Boxes().empty());
+
+    // A device whose own low latency is longer than the floor keeps it.
+    fakepa::SetDevices({fakepa::Device{"Slow", 0, 0, 2, 0.6, 0.6}});
+    ASSERT_TRUE(slot->PlayFile(path, 8, 0));
+    EXPECT_EQ(fakepa::Calls().back().name, "Pa_StartStream");
+    EXPECT_EQ(fakepa::Calls().at(fakepa::Calls().size() - 3).open.suggestedLatency, 0.6);
 }
 
 TEST_F(SoundSlotTest, SampleFormatFollowsBitsAndFloatTags)
