@@ -2,12 +2,14 @@
 # Start-up to the window shown: the program (in a copy of the demo voices)
 # against a bare Qt window that also initialises PortAudio, each started by
 # map_wait under a private Xvfb until its top-level window is mapped, taken in
-# turn. Both see the same ALSA configuration: one null device.
-#   startup.sh BUILD_DIR [RUNS]
+# turn, with a third that also shows a line of text. All see the same ALSA
+# configuration: one null device.
+#   startup.sh BUILD_DIR [RUNS] [PROGRAM]   (PROGRAM: another build's tallomir)
 set -eu
 
 build=$(cd "$1" && pwd)
 runs=${2:-21}
+program=$(realpath "${3:-$build/app/tallomir}")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallomir-startup.XXXXXX")
 xvfb_pid=
@@ -39,11 +41,12 @@ cd "$work/voices"
 
 map_wait="$build/bench/app/map_wait"
 # One of each first, not counted: the files come into the page cache.
-"$map_wait" "$build/app/tallomir" >/dev/null
-"$map_wait" "$build/bench/app/bare_window" >/dev/null
+"$map_wait" "$program" >/dev/null 2>>"$work/stderr.txt"
+"$map_wait" "$build/bench/app/bare_window" >/dev/null 2>>"$work/stderr.txt"
 for _ in $(seq 1 "$runs"); do
-    echo "program $("$map_wait" "$build/app/tallomir")"
-    echo "bare $("$map_wait" "$build/bench/app/bare_window")"
+    echo "program $("$map_wait" "$program" 2>>"$work/stderr.txt")"
+    echo "bare $("$map_wait" "$build/bench/app/bare_window" 2>>"$work/stderr.txt")"
+    echo "text $("$map_wait" "$build/bench/app/bare_window" --text 2>>"$work/stderr.txt")"
 done >"$work/times.txt"
 
 awk '{ t[$1] = t[$1] " " $2 }
@@ -53,7 +56,8 @@ awk '{ t[$1] = t[$1] " " $2 }
          return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
      }
      END {
-         p = median(t["program"]); b = median(t["bare"])
-         printf "median seconds to the window shown over %d runs: program %.4f, bare Qt + PortAudio %.4f; ratio %.2f\n",
-                NR / 2, p, b, p / b
+         p = median(t["program"]); b = median(t["bare"]); x = median(t["text"])
+         printf "median seconds to the window shown over %d runs: program %.4f, bare Qt + PortAudio %.4f, the same with a line of text %.4f\n",
+                NR / 3, p, b, x
+         printf "ratio program/bare %.2f, program/bare with text %.2f\n", p / b, p / x
      }' "$work/times.txt"

@@ -3,7 +3,7 @@
 # process CPU on a private PulseAudio null sink (paced as heard; start-up
 # excluded), and peak memory while three 20 MB recordings play on ALSA's null
 # device (not paced, so it is quick).
-#   three-voices.sh BUILD_DIR [ROUNDS]
+#   three-voices.sh BUILD_DIR [ROUNDS] [BUFFER_FRAMES PERIOD_FRAMES]
 set -eu
 
 build=$(cd "$1" && pwd)
@@ -26,8 +26,9 @@ done
 # The buffer and period our streams get through the pulse plugin at the
 # slot's suggested latency of 0.5 s (PortAudio's choice for 1024-frame
 # blocks, as the sound server logs it: "Requested tlength=696.60 ms,
-# minreq=139.32 ms"), for aplay to play with the same.
-same="--buffer-size=30720 --period-size=6144"
+# minreq=139.32 ms"), for aplay to play with the same. At the device's low
+# latency they were 3072 and 1024.
+same="--buffer-size=${3:-30720} --period-size=${4:-6144}"
 cat >"$work/rounds.sh" <<SH
 set -eu
 for round in \$(seq 1 $rounds); do
