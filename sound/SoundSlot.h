@@ -37,8 +37,9 @@ public:
     // Clipping and dithering off: the file's samples go out as they are.
     static constexpr unsigned long kStreamFlags = 3;
     // Keeps a stream whose host reports no usable times from playing silence
-    // forever after its data; far longer than any device's queue.
-    static constexpr double kMaxTailSeconds = 1.0;
+    // forever after its data; well beyond the ~0.7 s that a stream asking for
+    // half a second of latency may hold queued.
+    static constexpr double kMaxTailSeconds = 2.0;
 
 private:
     // Where the end of the data stands, as the device will sound it. Written
