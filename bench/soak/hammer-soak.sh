@@ -8,6 +8,7 @@
 # Usage: hammer-soak.sh BUILD_DIR [CYCLES] [SEED]
 set -euo pipefail
 build=$(cd "$1" && pwd) cycles=${2:-1000} seed=${3:-20261215}
+here=$(cd "$(dirname "$0")" && pwd)
 test="$build/tests/voices/voices_hammer_test"
 [ -x "$test" ] || { echo "no $test: build the tests first" >&2; exit 1; }
 out=$(mktemp)
@@ -16,7 +17,7 @@ trap 'rm -f "$out"' EXIT
 started=$SECONDS
 status=0
 QT_QPA_PLATFORM=offscreen TALLOMIR_HAMMER_CYCLES=$cycles TALLOMIR_HAMMER_SEED=$seed \
-    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" "$test" >"$out" 2>&1 || status=$?
+    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 suppressions=$here/../../tests/voices/portaudio-cancel.tsan.supp}" "$test" >"$out" 2>&1 || status=$?
 races=$(grep -c "WARNING: ThreadSanitizer" "$out" || true)
 grep -E "Failure|Expected|Which is|FAILED|ThreadSanitizer|SUMMARY" "$out" | head -20 || true
 echo "exit status $status, $races race reports, $((SECONDS - started)) s"
