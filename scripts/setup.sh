@@ -17,7 +17,7 @@ test_packages=(
     pulseaudio pulseaudio-utils     # the paced playback test's private sound server
     xvfb xdotool imagemagick libx11-dev  # the real window under a virtual X server
 )
-bench_packages=(libbenchmark-dev libsndfile1-dev valgrind)
+bench_packages=(libbenchmark-dev libsndfile1-dev valgrind python3)  # python3: bench/soak/tails-heard.py
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in
