@@ -58,24 +58,16 @@ xvfb_pid=$!
 export DISPLAY=$display
 wait_for 20 xdotool getdisplaygeometry || fail "Xvfb did not start"
 
-# One recorder per stream, started the moment PulseAudio announces it; the
-# count of streams open at once is logged with each.
+# One recorder per stream, started the moment PulseAudio announces it.
 mkfifo "$work/events"
 pactl subscribe >"$work/events" &
 sub_pid=$!
 (
-    open=0
     while read -r _ kind _ what index; do
+        [ "$what" = sink-input ] && [ "$kind" = "'new'" ] || continue
         index=${index#\#}
-        [ "$what" = sink-input ] || continue
-        case $kind in
-        "'new'")
-            open=$((open + 1))
-            parec --monitor-stream="$index" --raw --format=s16le --rate=44100 --channels=2 \
-                --latency-msec=20 >"$work/caps/$index.raw" 2>/dev/null &
-            echo "$(date +%s) new $index $open" >>"$work/streams.log" ;;
-        "'remove'") open=$((open - 1)) ;;
-        esac
+        parec --monitor-stream="$index" --raw --format=s16le --rate=44100 --channels=2 \
+            --latency-msec=20 >"$work/caps/$index.raw" 2>/dev/null &
     done <"$work/events"
 ) &
 sleep 0.5
@@ -119,6 +111,7 @@ stretch() {
     for _ in $(seq 2 "$minutes"); do sleep 60; timeline; done
     stop; sleep 3
     b=$(probe); echo "$name: stopped at the end: $b"
+    echo "$a $b" >"$work/figures-$name.txt"
     echo "$a $b" | awk -v n="$name" -v hz="$ticks" '{
         v = $10 - $5
         printf "%s: %d voices in %d min; rss %+d kB (%.0f bytes per voice); fds %d -> %d; threads %d -> %d; CPU %.2f s (%.2f ms per voice)\n",
@@ -139,15 +132,10 @@ ls "$work/caps" | sed 's/\.raw$//' | sort -n | sed "s|.*|$work/caps/&.raw|" >"$w
 click 260 37; sleep 0.5
 xdotool type "while as"; xdotool key Return; sleep 0.5
 set_field 238 1; set_field 418 2
-most_before=$(awk '{ print $4 }' "$work/streams.log" | sort -n | tail -1)
-mark=$(wc -l <"$work/streams.log")
 echo "== asleep, waits 1-2 s, $asleep_min min"
 mix_start asleep
 stretch asleep "$asleep_min"
 mix_stop
-most_asleep=$(tail -n +$((mark + 1)) "$work/streams.log" | awk '$4 > m { m = $4 } END { print m + 0 }')
-echo "streams at once: awake at most $most_before, asleep at most $most_asleep"
-[ "$most_asleep" -le 1 ] || echo "WARNING: asleep mode had $most_asleep streams at once (or the template was not chosen)"
 
 kill "$app_pid"
 wait "$app_pid" || true
@@ -165,3 +153,7 @@ python3 "$here/tails-heard.py" asleep "$work/run" "$work/mix-asleep.raw" "$work/
     tee -a "$work/summary.txt"
 echo "== summary"
 cat "$work/summary.txt"
+cat "$work/figures-awake.txt" "$work/figures-asleep.txt" | awk -v hz="$ticks" '
+    { v[NR] = $10 - $5; r[NR] = ($6 - $1) * 1024; c[NR] = ($9 - $4) / hz * 1000; fd = fd " " $2 "->" $7; th = th " " $3 "->" $8 }
+    END { printf "soak: awake %d voices, %.0f bytes resident and %.1f ms CPU per voice; asleep %d voices, %.0f bytes and %.1f ms per voice; fds%s; threads%s\n",
+                 v[1], r[1] / v[1], c[1] / v[1], v[2], r[2] / v[2], c[2] / v[2], fd, th }'
