@@ -18,7 +18,7 @@ test_packages=(
     pulseaudio pulseaudio-utils     # the paced playback test's private sound server
     xvfb xdotool imagemagick libx11-dev  # the real window under a virtual X server
 )
-bench_packages=(libbenchmark-dev libsndfile1-dev valgrind)
+bench_packages=(libbenchmark-dev libsndfile1-dev valgrind python3)  # python3: bench/soak/tails-heard.py
 package_packages=(dpkg-dev)     # dpkg-shlibdeps and dpkg-buildflags for scripts/package.sh
 install_test_packages=(
     lintian desktop-file-utils appstream   # the package's checks

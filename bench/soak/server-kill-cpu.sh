@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# CPU of the real program when its sound server dies under three voices: the
+# real program in a real window under Xvfb, on a private PulseAudio through
+# ALSA's pulse plugin. Three long voices sound; the server is killed; the
+# boxes stand for a while (each chain's "could not open stream" box); the
+# server comes back, the boxes are closed, Stop and Run must sound again.
+# Prints CPU seconds per minute while three voices play and while the boxes
+# stand, the boxes counted, and the program's stderr.
+# Usage: server-kill-cpu.sh TALLOMIR [SECONDS=30]
+set -euo pipefail
+program=$(realpath "$1") seconds=${2:-30}
+here=$(cd "$(dirname "$0")" && pwd)
+pulse="$here/../../tests/support/private-pulse.sh"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallomir-kill.XXXXXX")
+xvfb_pid= app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    "$pulse" stop "$work/pulse" || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {
+    local limit=$(( $1 * 10 )); shift
+    for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+
+mkdir -p "$work/pulse" "$work/run/while awake"
+"$pulse" start "$work/pulse"
+eval "$("$pulse" env "$work/pulse")"
+for i in 0 1 2; do
+    sox -r 22050 -c 1 -n -b 16 -e signed "$work/run/while awake/long$i.wav" synth 60 whitenoise vol 0.3
+done
+
+for n in $(seq 90 160); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+wait_for 20 xdotool getdisplaygeometry || fail "Xvfb did not start"
+
+cd "$work/run"
+"$program" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+title="Tallomir by Quendra: ver Jun 30 2022"
+wait_for 30 xdotool search --name "^$title\$" || fail "no window titled '$title'"
+window=$(xdotool search --name "^$title\$" | head -1)
+xdotool windowmove "$window" 0 0
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+zoom_x=$(awk -v w="$WIDTH" 'BEGIN { print w / 560 }')
+zoom_y=$(awk -v h="$HEIGHT" 'BEGIN { print h / 332 }')
+at() { awk -v x="$1" -v y="$2" -v zx="$zoom_x" -v zy="$zoom_y" 'BEGIN { printf "%d %d", x * zx, y * zy }'; }
+click() { xdotool mousemove --window "$window" $(at "$1" "$2") click 1; }
+set_field() { click "$1" 13; xdotool key --window "$window" ctrl+a; xdotool type --window "$window" "$2"; }
+
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+per_minute() { awk -v d="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }'; }
+inputs() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+# Message boxes are titled with the program's file name.
+boxes() { xdotool search --onlyvisible --name "^$(basename "$program")\$" 2>/dev/null | wc -l; }
+
+set_field 238 1; set_field 418 2
+click 44 14
+wait_for 40 bash -c "[ \$(pactl list short sink-inputs | wc -l) -ge 3 ]" || fail "three voices never sounded"
+c0=$(cpu); sleep "$seconds"; c1=$(cpu)
+playing=$(per_minute $((c1 - c0)))
+echo "three voices playing: $playing CPU s per minute"
+
+"$pulse" kill "$work/pulse"
+sleep 5
+c0=$(cpu); sleep "$seconds"; c1=$(cpu)
+standing=$(per_minute $((c1 - c0)))
+kill -0 "$app_pid" || fail "the program died with its sound server"
+echo "server killed, boxes standing ($(boxes) boxes): $standing CPU s per minute"
+
+"$pulse" start "$work/pulse"
+for _ in $(seq 1 10); do
+    id=$(xdotool search --onlyvisible --name "^$(basename "$program")\$" 2>/dev/null | tail -1) || break
+    [ -n "$id" ] || break
+    xdotool windowfocus --sync "$id" key Return || break
+    sleep 0.3
+done
+echo "boxes left after closing: $(boxes)"
+click 44 14; sleep 0.5; click 44 14
+wait_for 20 bash -c "[ \$(pactl list short sink-inputs | wc -l) -ge 1 ]" && again=yes || again=no
+echo "voices again after the server came back: $again"
+echo "stderr of the program: $(wc -c <"$work/app.err") bytes"
+head -5 "$work/app.err"
+echo "CPU s per minute: $playing while three voices play, $standing while the boxes stand"
