@@ -34,6 +34,9 @@ class SoundSlotTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // PortAudio starts once per process: keep its start out of the calls
+        // a test looks at, whichever test happens to run first.
+        SoundSystem::Get();
         fakepa::Reset();
         fakepa::Device speakers{"Speakers", 0, 0, 2, 0.0125, 0.0232};
         fakepa::Device mono{"Mono", 1, 0, 1, 0.01, 0.01};
