@@ -44,17 +44,7 @@ wait_for 20 xdotool getdisplaygeometry || fail "Xvfb did not start"
 cd "$work/run"
 "$program" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-title="Tallomir by Quendra: ver Jun 30 2022"
-wait_for 30 xdotool search --name "^$title\$" || fail "no window titled '$title'"
-window=$(xdotool search --name "^$title\$" | head -1)
-xdotool windowmove "$window" 0 0
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-zoom_x=$(awk -v w="$WIDTH" 'BEGIN { print w / 560 }')
-zoom_y=$(awk -v h="$HEIGHT" 'BEGIN { print h / 332 }')
-at() { awk -v x="$1" -v y="$2" -v zx="$zoom_x" -v zy="$zoom_y" 'BEGIN { printf "%d %d", x * zx, y * zy }'; }
-click() { xdotool mousemove --window "$window" $(at "$1" "$2") click 1; }
-set_field() { click "$1" 13; xdotool key --window "$window" ctrl+a; xdotool type --window "$window" "$2"; }
+source "$here/../../tests/support/main-window.sh"
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }

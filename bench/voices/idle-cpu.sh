@@ -36,17 +36,6 @@ measure stopped
 echo "  threads after the stopped minute:"
 threads
 
-# Layout units to pixels: the window's width is 560 units.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-zoom_x=$(awk -v w="$WIDTH" 'BEGIN { print w / 560 }')
-zoom_y=$(awk -v h="$HEIGHT" 'BEGIN { print h / 332 }')
-at() { awk -v x="$1" -v y="$2" -v zx="$zoom_x" -v zy="$zoom_y" 'BEGIN { printf "%d %d", x * zx, y * zy }'; }
-set_field() {
-    # shellcheck disable=SC2046
-    xdotool mousemove --window "$window" $(at "$1" 13) click 1
-    xdotool key --window "$window" ctrl+a
-    xdotool type --window "$window" "$2"
-}
 set_field 238 100  # MinRandomTimeSec
 set_field 418 30   # MaxRandomTimeSec
 # shellcheck disable=SC2046

@@ -4,6 +4,7 @@
 # folder, its window found and moved to the top left corner.
 # Needs: $program and $demo set. Sets: $work, $window, $app_pid, $DISPLAY.
 
+support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -52,7 +53,4 @@ cd "$work/run"
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-title="Tallomir by Quendra: ver Jun 30 2022"
-wait_for 30 xdotool search --name "^$title\$" || fail "no window titled '$title'"
-window=$(xdotool search --name "^$title\$" | head -1)
-xdotool windowmove "$window" 0 0
+source "$support/main-window.sh"
