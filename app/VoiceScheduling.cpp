@@ -10,6 +10,9 @@
 
 #include <string>
 
+// The device list's "none" reaches the slots as it is.
+static_assert(kNoDevice == SoundSystem::kNoDevice);
+
 namespace {
 
 int SecondsOf(const EditMinMax<int, ConvertInt>& field, int fallback)
