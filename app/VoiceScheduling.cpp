@@ -18,7 +18,7 @@ namespace {
 int SecondsOf(const EditMinMax<int, ConvertInt>& field, int fallback)
 {
     const ConvertInt& convert = field.GetConvert();
-    return FieldSeconds(field.GetData(), field.GetText(), convert.GetMin(), convert.GetMax(), fallback);
+    return FieldSeconds(field.GetText(), convert.GetMin(), convert.GetMax(), fallback);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "AboutTexts.h"
-#include "WindowFixture.h"
+#include "WindowHarness.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "WindowHarness.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

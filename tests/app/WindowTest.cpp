@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "WindowHarness.h"
 
 #include "TimerQueue.h"
 
@@ -139,7 +139,7 @@ TEST_F(WindowTest, RunWithAnEmptyCatalogueStaysStopped)
 
 TEST_F(WindowTest, RunLocksTheListsAndStopUnlocksThemAndAbortsEverySlot)
 {
-    std::filesystem::copy_file("/usr/share/sounds/alsa/Front_Center.wav", "while awake/a.wav");
+    VoiceWav("while awake/a.wav");
     qndTallomirAPort& w = Window();
     ASSERT_EQ(w.voiceFiles.size(), 1u);
 
@@ -187,7 +187,7 @@ TEST_F(WindowTest, ClosingTheWindowDropsEveryPendingCallback)
     bool ran = false;
     w.SetTimeCallback(24000, [&] { ran = true; });
     w.PostCallback([&] { ran = true; });
-    window.reset();
+    Close();
     time.Advance(30000);
     EXPECT_FALSE(ran);
 }

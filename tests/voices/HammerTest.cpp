@@ -8,6 +8,7 @@
 // from TALLOMIR_HAMMER_CYCLES. Real time only bounds each step.
 
 #include "App.h"
+#include "PumpUntil.h"
 #include "Random.h"
 #include "RecordingPrompts.h"
 #include "ScratchDir.h"
@@ -71,18 +72,6 @@ void PumpFor(int rounds)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-template <class Done>
-bool PumpUntil(Done done)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + kStepBound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // Every line the program may write while it plays good files.
 bool KnownLine(const std::string& line)
 {
@@ -135,12 +124,13 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
             break;
         case 4:  // a wait armed: the next run inherits it
-            ASSERT_TRUE(PumpUntil([&] { return w.text.GetText().ends_with("_msec\n"); })) << "cycle " << cycle;
+            ASSERT_TRUE(PumpUntil([&] { return w.text.GetText().ends_with("_msec\n"); }, kStepBound))
+                << "cycle " << cycle;
             break;
         case 6:  // a wait ran out and its chain started the next voice
             ASSERT_TRUE(PumpUntil([&] {
                 return w.text.GetText().find("Started playing file: ", logAtRun) != std::string::npos;
-            })) << "cycle " << cycle;
+            }, kStepBound)) << "cycle " << cycle;
             break;
         case 5:  // the window goes while it runs
             if (Chance(2))
