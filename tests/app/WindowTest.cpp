@@ -128,7 +128,7 @@ TEST_F(WindowTest, LaterControlsLieAboveEarlierOnes)
 TEST_F(WindowTest, RunWithAnEmptyCatalogueStaysStopped)
 {
     qndTallomirAPort& w = Window();
-    ASSERT_TRUE(w.voiceFiles.empty());
+    ASSERT_TRUE(w.State().voiceFiles.empty());
     const int pending = TimerQueue::Instance().Pending();
     w.run.WhenAction();
     EXPECT_EQ(w.run.GetLabel(), "run");
@@ -141,7 +141,7 @@ TEST_F(WindowTest, RunLocksTheListsAndStopUnlocksThemAndAbortsEverySlot)
 {
     VoiceWav("while awake/a.wav");
     qndTallomirAPort& w = Window();
-    ASSERT_EQ(w.voiceFiles.size(), 1u);
+    ASSERT_EQ(w.State().voiceFiles.size(), 1u);
 
     w.run.WhenAction();
     EXPECT_EQ(w.run.GetLabel(), "stop");
@@ -155,7 +155,7 @@ TEST_F(WindowTest, RunLocksTheListsAndStopUnlocksThemAndAbortsEverySlot)
     EXPECT_EQ(w.run.GetLabel(), "run");
     EXPECT_TRUE(w.curTemplate.IsEditable());
     EXPECT_TRUE(w.playon.IsEditable());
-    EXPECT_FALSE(w.slots[0].IsPlaying());
+    EXPECT_FALSE(w.State().slots[0].IsPlaying());
     EXPECT_GE(fakepa::CountCalls("Pa_AbortStream"), aborts + 1);
 }
 

@@ -118,7 +118,7 @@ public:
             PumpFor(static_cast<int>(random() % 4));
             break;
         case 2:  // its end notification posted, not yet handled
-            ASSERT_TRUE(SpinUntil([&] { return !w.slots[0].IsPlaying(); })) << "cycle " << cycle;
+            ASSERT_TRUE(SpinUntil([&] { return !w.State().slots[0].IsPlaying(); })) << "cycle " << cycle;
             break;
         case 3:  // in the silent tail or the device's queue, on the real clock
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
@@ -140,7 +140,7 @@ public:
             return;
         }
         w.RunClicked();
-        for (const SoundSlot& slot : w.slots)
+        for (const SoundSlot& slot : w.State().slots)
             ASSERT_FALSE(slot.IsPlaying()) << "a slot sounds after Stop, cycle " << cycle;
         // Let what the stop left behind run now and then, or carry over.
         if (Chance(2))

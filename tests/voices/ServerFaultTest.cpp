@@ -84,7 +84,7 @@ protected:
     int Playing()
     {
         int n = 0;
-        for (const SoundSlot& slot : W().slots)
+        for (const SoundSlot& slot : W().State().slots)
             n += slot.IsPlaying();
         return n;
     }
@@ -184,7 +184,7 @@ TEST(ServerAbsent, TheWindowOpensListsWhatPortAudioOffersAndRunEndsInTheStreamMe
     EXPECT_TRUE(prompts.Boxes()[0].text.starts_with(kStreamMessage)) << prompts.Boxes()[0].text;
     // Chain 0 has ended; the other two chains' starts are all that is armed.
     EXPECT_EQ(TimerQueue::Instance().Pending(static_cast<const Ctrl*>(&w)), 2);
-    for (const SoundSlot& slot : w.slots)
+    for (const SoundSlot& slot : w.State().slots)
         EXPECT_FALSE(slot.IsPlaying());
     w.RunClicked();
     EXPECT_EQ(errors.Text(), "");
