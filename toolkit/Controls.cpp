@@ -1,4 +1,6 @@
 #include "Controls.h"
+#include "LogView.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -42,6 +44,37 @@ EditMinMax<int, ConvertInt>& EditMinMax<int, ConvertInt>::NotNull(bool b)
 }
 
 IntValue EditMinMax<int, ConvertInt>::GetData() const { return convert.Scan(GetText()); }
+
+int LineEdit::GetLength() const
+{
+    return static_cast<int>(std::min<size_t>(view->Lines().CharCount(), INT_MAX));
+}
+
+void LineEdit::Insert(int pos, const std::string& utf8)
+{
+    const std::string shown = ReadableUtf8(utf8);
+    if (pos >= GetLength()) {
+        view->Append(shown);
+        return;
+    }
+    // Not the log's way: only the program adds to it, and at the end.
+    std::string text = view->Lines().Text();
+    size_t at = 0;
+    for (int chars = 0; at < text.size(); ++at) {
+        const bool lead = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (lead && chars++ == std::max(pos, 0))
+            break;
+    }
+    text.insert(at, shown);
+    view->SetText(text);
+}
+
+std::string LineEdit::GetText() const { return view->Lines().Text(); }
+
+void LineEdit::ScrollToEnd() { view->ScrollToEnd(); }
+
+// The log takes no typing either way; only the program adds to it.
+void LineEdit::ApplyEditable(bool) {}
 
 int DropList::GetIndex() const
 {

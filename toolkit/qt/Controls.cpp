@@ -88,42 +88,11 @@ void EditMinMax<int, ConvertInt>::ApplyEditable(bool editable) { As<QLineEdit>(*
 
 LineEdit::LineEdit() : Ctrl(ToNative(new LogView)), view(View(*this)) {}
 
-int LineEdit::GetLength() const
-{
-    return static_cast<int>(std::min<size_t>(view->Lines().CharCount(), INT_MAX));
-}
-
-void LineEdit::Insert(int pos, const std::string& utf8)
-{
-    const std::string shown = ReadableUtf8(utf8);
-    if (pos >= GetLength()) {
-        view->Append(shown);
-        return;
-    }
-    // Not the log's way: only the program adds to it, and at the end.
-    std::string text = view->Lines().Text();
-    size_t at = 0;
-    for (int chars = 0; at < text.size(); ++at) {
-        const bool lead = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-        if (lead && chars++ == std::max(pos, 0))
-            break;
-    }
-    text.insert(at, shown);
-    view->SetText(text);
-}
-
-std::string LineEdit::GetText() const { return view->Lines().Text(); }
-
 int LineEdit::GetScrollPos() const { return view->verticalScrollBar()->value(); }
 
 int LineEdit::GetScrollMax() const { return view->verticalScrollBar()->maximum(); }
 
 void LineEdit::SetScrollPos(int pos) { view->verticalScrollBar()->setValue(pos); }
-
-void LineEdit::ScrollToEnd() { view->ScrollToEnd(); }
-
-// The log takes no typing either way; only the program adds to it.
-void LineEdit::ApplyEditable(bool) {}
 
 DropList::DropList() : Ctrl(ToNative(new QComboBox))
 {
