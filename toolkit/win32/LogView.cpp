@@ -74,14 +74,6 @@ void LogView::Append(std::string_view utf8)
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void LogView::SetText(std::string_view utf8)
-{
-    lines.Clear();
-    widest = 0;
-    anchor = cursor = {};
-    Append(utf8);
-}
-
 std::wstring LogView::LineText(size_t i) const { return Wide(lines.Line(i)); }
 
 int LogView::LineCount() const { return static_cast<int>(std::min<size_t>(lines.LineCount(), INT_MAX)); }

@@ -19,7 +19,6 @@ public:
     static LogView* Of(HWND window);
 
     void Append(std::string_view utf8);
-    void SetText(std::string_view utf8);
     const LogLines& Lines() const { return lines; }
 
     // Keeps the newest line in sight, also when the view is laid out again

@@ -150,5 +150,3 @@ void TopWindow::Run()
 }
 
 void TopWindow::Close() { SendMessageW(Hwnd(*this), WM_CLOSE, 0, 0); }
-
-bool TopWindow::IsOpen() const { return IsWindowVisible(Hwnd(*this)) != FALSE; }
