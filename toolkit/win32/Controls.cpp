@@ -4,6 +4,7 @@
 #include "Win32.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -113,16 +114,71 @@ int LineEdit::GetScrollMax() const { return view->ScrollMax(); }
 
 void LineEdit::SetScrollPos(int pos) { view->SetScrollPos(pos); }
 
-DropList::DropList() : Ctrl(ToNative(CreateControl(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST)))
+namespace {
+
+// An entry of a drop list, or its closed box: drawn by us so that the box
+// can be as low as its place in the layout.
+void DrawEntry(const DRAWITEMSTRUCT& item)
 {
-    // A choice is made when the open list closes on an entry, or by the arrow
-    // keys on the closed box; moving through the open list chooses nothing yet.
+    const HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : disabled ? COLOR_BTNFACE : COLOR_WINDOW));
+    if (item.itemID == static_cast<UINT>(-1))
+        return;
+    const LRESULT length = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
+    if (length == CB_ERR)
+        return;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    const HGDIOBJ oldFont = SelectObject(dc, UiFont());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    r.left += 2;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))
+        DrawFocusRect(dc, &item.rcItem);
+}
+
+} // namespace
+
+DropList::DropList()
+    : Ctrl(ToNative(CreateControl(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                                                   CBS_HASSTRINGS)))
+{
     const HWND combo = Hwnd(*this);
-    SetHooks(combo, {.command = [this, combo](WORD code) {
-                         const bool open = SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
-                         if (code == CBN_SELENDOK || (code == CBN_SELCHANGE && !open))
+    // The open list's rows are as high as a line of the interface font.
+    TEXTMETRICW metrics{};
+    const HDC dc = GetDC(combo);
+    const HGDIOBJ old = SelectObject(dc, UiFont());
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(combo, dc);
+    SendMessageW(combo, CB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
+    // A choice is made when the open list closes on an entry, or by the arrow
+    // keys on the closed box; moving through the open list chooses nothing
+    // yet. Wine follows a choice on the closed box with the open list's
+    // notification too: only a list that was opened makes that one count.
+    auto opened = std::make_shared<bool>(false);
+    SetHooks(combo, {.command = [this, combo, opened](WORD code) {
+                         const auto choose = [&] {
+                             *opened = false;
                              UserChose(static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
-                     }});
+                         };
+                         if (code == CBN_DROPDOWN)
+                             *opened = true;
+                         else if (code == CBN_SELENDCANCEL)
+                             *opened = false;
+                         else if (code == CBN_SELENDOK && *opened)
+                             choose();
+                         else if (code == CBN_SELCHANGE && !*opened)
+                             choose();
+                     },
+                     .draw = DrawEntry});
 }
 
 DropList& DropList::Add(const std::string& key, const std::string& value)

@@ -1,6 +1,7 @@
 #include "Native.h"
 #include "Win32.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -20,10 +21,21 @@ const ControlHooks* HooksOf(HWND control)
     return it == Hooks().end() ? nullptr : &it->second;
 }
 
+// Edit fields and drop lists keep sending their notifications to the window
+// they were made in, so the parking window hands them on like any parent.
+LRESULT CALLBACK ParkingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (RouteParentMessage(window, message, wParam, lParam, result))
+        return result;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 HWND Parking()
 {
-    static const HWND parking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                                nullptr, Module(), nullptr);
+    static const HWND parking =
+        CreateWindowExW(0, RegisterWindowClass(L"TallomirParking", ParkingProcedure), L"", WS_POPUP, 0, 0, 0, 0,
+                        nullptr, nullptr, Module(), nullptr);
     return parking;
 }
 
@@ -179,21 +191,36 @@ void Detach(NativeCtrl* child)
 void SetRect(NativeCtrl* ctrl, const Rect& rect)
 {
     const HWND window = ToHwnd(ctrl);
-    int height = rect.Height();
     wchar_t windowClass[16];
-    // A drop list's height is that of its open list; the closed box takes its
-    // height from the item height, set to fill the place it was given.
-    if (GetClassNameW(window, windowClass, 16) && lstrcmpiW(windowClass, L"COMBOBOX") == 0) {
+    if (!GetClassNameW(window, windowClass, 16) || lstrcmpiW(windowClass, L"COMBOBOX") != 0) {
+        SetWindowPos(window, nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // A drop list's window height is that of its open list; the closed box
+    // takes its height from its field's, which is set here until the box
+    // fills the place it was given (the frame around the field differs
+    // between systems). Only a drawn-by-us list takes a field lower than the
+    // system's own for its font.
+    static constexpr int kOpenListRows = 12;
+    const auto place = [&] {
+        const int rows = kOpenListRows * static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, 0, 0));
+        SetWindowPos(window, nullptr, rect.left, rect.top, rect.Width(), rect.Height() + rows,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place();
+    // Steered by what is set, not by what the box reports back: Wine reports
+    // two pixels more than it was given.
+    int field = static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int pass = 0; pass < 3; ++pass) {
         RECT closed{};
         GetWindowRect(window, &closed);
-        const int frame = (closed.bottom - closed.top) -
-                          static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-        if (rect.Height() > frame)
-            SendMessageW(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), rect.Height() - frame);
-        static constexpr int kOpenListRows = 12;
-        height += kOpenListRows * static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, 0, 0));
+        const int off = rect.Height() - static_cast<int>(closed.bottom - closed.top);
+        if (off == 0)
+            break;
+        field = std::max(1, field + off);
+        SendMessageW(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        place();
     }
-    SetWindowPos(window, nullptr, rect.left, rect.top, rect.Width(), height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Rect GetRect(const NativeCtrl* ctrl)

@@ -110,18 +110,26 @@ void LogView::UpdateScrollBars()
         top = std::clamp(top, 0, ScrollMax());
         const int width = static_cast<int>(room.right);
         left = std::clamp(left, 0, std::max(0, widest + 2 * kMargin - width));
-        SCROLLINFO v{sizeof v, SIF_RANGE | SIF_PAGE | SIF_POS, 0, LineCount() - 1,
-                     static_cast<UINT>(RowsInSight()), top, 0};
-        SetScrollInfo(window, SB_VERT, &v, TRUE);
-        SCROLLINFO h{sizeof h, SIF_RANGE | SIF_PAGE | SIF_POS, 0, widest + 2 * kMargin - 1,
-                     static_cast<UINT>(std::max(0, width)), left, 0};
-        SetScrollInfo(window, SB_HORZ, &h, TRUE);
+        SetBar(SB_VERT, {LineCount() - 1, RowsInSight(), top});
+        SetBar(SB_HORZ, {widest + 2 * kMargin - 1, std::max(0, width), left});
         RECT after{};
         GetClientRect(window, &after);
         if (after.right == room.right && after.bottom == room.bottom)
             break;
     }
     updatingBars = false;
+}
+
+void LogView::SetBar(int bar, Bar wanted)
+{
+    // Setting a bar costs a round trip to the window system: only a change is worth one.
+    Bar& shown = bar == SB_VERT ? vertical : horizontal;
+    if (wanted == shown)
+        return;
+    shown = wanted;
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, wanted.max, static_cast<UINT>(wanted.page),
+                    wanted.pos, 0};
+    SetScrollInfo(window, bar, &info, TRUE);
 }
 
 void LogView::ScrollToEnd()

@@ -51,6 +51,13 @@ private:
     int RowsInSight() const;
     void MeasureFrom(size_t line);
     void UpdateScrollBars();
+    struct Bar {
+        int max = -1;
+        int page = 0;
+        int pos = 0;
+        bool operator==(const Bar&) const = default;
+    };
+    void SetBar(int bar, Bar wanted);
     // A scroll the user asked for: leaves the end when it moves away from it.
     void UserScroll(int row, int x);
     void Scroll(int bar, WORD request);
@@ -66,6 +73,8 @@ private:
     int widest = 0;  // pixels of the widest line
     int top = 0;     // the first line in sight
     int left = 0;    // pixels scrolled to the right
+    Bar vertical;
+    Bar horizontal;
     bool atEnd = true;
     bool updatingBars = false;
     Place anchor;
