@@ -18,7 +18,7 @@ std::wstring WindowText(HWND window)
 std::wstring Shown(const std::string& utf8) { return Wide(ReadableUtf8(utf8)); }
 
 // A button takes "&" as the mark of its access key; a label shows it as it is.
-std::wstring WithoutAccessKeys(const std::wstring& text)
+std::wstring EscapeAccessKeys(const std::wstring& text)
 {
     std::wstring escaped;
     for (const wchar_t c : text) {
@@ -29,7 +29,7 @@ std::wstring WithoutAccessKeys(const std::wstring& text)
     return escaped;
 }
 
-std::wstring WithAccessKeysRemoved(const std::wstring& text)
+std::wstring UnescapeAccessKeys(const std::wstring& text)
 {
     std::wstring plain;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -52,11 +52,11 @@ Button::Button() : Ctrl(ToNative(CreateControl(L"BUTTON", WS_TABSTOP | BS_PUSHBU
 
 Button& Button::SetLabel(const std::string& label)
 {
-    SetWindowTextW(Hwnd(*this), WithoutAccessKeys(Shown(label)).c_str());
+    SetWindowTextW(Hwnd(*this), EscapeAccessKeys(Shown(label)).c_str());
     return *this;
 }
 
-std::string Button::GetLabel() const { return Utf8(WithAccessKeysRemoved(WindowText(Hwnd(*this)))); }
+std::string Button::GetLabel() const { return Utf8(UnescapeAccessKeys(WindowText(Hwnd(*this)))); }
 
 // Centred in its height, as a label beside a field stands.
 StaticText::StaticText() : Ctrl(ToNative(CreateControl(L"STATIC", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE))) {}
