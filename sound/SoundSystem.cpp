@@ -1,8 +1,11 @@
 #include "SoundSystem.h"
 
+#include <portaudio.h>
+
+#ifndef _WIN32
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <portaudio.h>
+#endif
 
 #include <cstdio>
 
@@ -10,6 +13,9 @@ static_assert(SoundSystem::kNoDevice == paNoDevice);
 
 namespace {
 
+// Windows' MME host API prints nothing, and a GUI program there has no
+// console: only Linux has noise to silence and a configuration to check.
+#ifndef _WIN32
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 void IgnoreJackMessage(const char*) {}
 
@@ -50,6 +56,7 @@ bool AlsaConfigurationIsUsable()
     return snd_config_search(snd_config, "pcm.default", &node) == 0 ||
            snd_config_search(snd_config, "pcm.dmix", &node) == 0;
 }
+#endif
 
 DeviceRecord RecordOf(int index, const PaDeviceInfo& info)
 {
@@ -87,9 +94,13 @@ SoundSystem& SoundSystem::Get()
 
 SoundSystem::SoundSystem()
 {
+#ifdef _WIN32
+    initResult = Pa_Initialize();
+#else
     SilenceBackendNoise();
     SilencePortAudioPrints();
     initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
+#endif
 }
 
 SoundSystem::~SoundSystem()
