@@ -13,11 +13,7 @@ source "$support/main-window.sh"
 session_open
 session_xvfb
 session_capture
-cp -r "$demo"/. "$session/voices"
-cd "$session/voices"
-session_start app "$program"
-app_pid=$last_pid
-find_window
+start_program "$program" "$demo"
 sleep 3
 
 set_field 238 1  # MinRandomTimeSec

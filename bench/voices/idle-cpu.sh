@@ -14,11 +14,7 @@ source "$support/main-window.sh"
 session_open
 session_xvfb
 session_capture
-cp -r "$demo"/. "$session/voices"
-cd "$session/voices"
-session_start app "$program"
-app_pid=$last_pid
-find_window
+start_program "$program" "$demo"
 sleep 3
 
 ticks_per_second=$(getconf CLK_TCK)

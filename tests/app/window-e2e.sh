@@ -13,10 +13,7 @@ source "$support/main-window.sh"
 session_open
 session_xvfb
 session_capture
-cp -r "$demo"/. "$session/voices"
-cd "$session/voices"
-session_start app "$program"
-find_window
+start_program "$program" "$demo"
 sleep 0.5  # let the window paint before the picture is taken
 
 import -window root "$session/shot.png"
