@@ -7,12 +7,8 @@
 set -euo pipefail
 program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-300}
 
-support=$(cd "$(dirname "$0")/../../tests/support" && pwd)
-source "$support/session.sh"
-source "$support/main-window.sh"
-session_open
-session_xvfb
-session_capture
+source "$(dirname "$0")/../../tests/support/main-window.sh"
+open_desktop
 start_program "$program" "$demo"
 sleep 3
 

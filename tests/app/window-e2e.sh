@@ -6,13 +6,9 @@
 # Usage: window-e2e.sh TALLOMIR XCLOSE DEMO_DIR [SCREENSHOT.png]
 set -euo pipefail
 program=$(realpath "$1") xclose=$(realpath "$2") demo=$(realpath "$3") shot=${4:-}
-support=$(cd "$(dirname "$0")/../support" && pwd)
-source "$support/session.sh"
-source "$support/main-window.sh"
+source "$(dirname "$0")/../support/main-window.sh"
 
-session_open
-session_xvfb
-session_capture
+open_desktop
 start_program "$program" "$demo"
 sleep 0.5  # let the window paint before the picture is taken
 

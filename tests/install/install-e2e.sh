@@ -8,7 +8,6 @@
 # Usage: install-e2e.sh SOURCE_ROOT XCLOSE [SCREENSHOT_DIR]
 set -euo pipefail
 source_root=$(realpath "$1") xclose=$(realpath "$2") shots=${3:-}
-source "$source_root/tests/support/session.sh"
 source "$source_root/tests/support/main-window.sh"
 
 session_open
