@@ -1,29 +1,22 @@
 #include "Controls.h"
+#include "Decimal.h"
 #include "LogView.h"
 #include "Utf8.h"
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 
 IntValue ConvertInt::Scan(std::string_view text) const
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
+    text = TrimBlanks(text);
     if (text.empty())
         return {notNull ? IntValue::Kind::Error : IntValue::Kind::Null, 0};
-    if (text.front() == '+')
-        text.remove_prefix(1);
-    int number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size())
+    const std::optional<int> number = ParseDecimal(text);
+    if (!number)
         return {IntValue::Kind::Error, 0};
-    if (number < minval || number > maxval)
-        return {IntValue::Kind::Error, number};
-    return {IntValue::Kind::Number, number};
+    if (*number < minval || *number > maxval)
+        return {IntValue::Kind::Error, *number};
+    return {IntValue::Kind::Number, *number};
 }
 
 EditMinMax<int, ConvertInt>& EditMinMax<int, ConvertInt>::Min(int min)
