@@ -90,19 +90,11 @@ private:
     bool runPosted = false;
 };
 
-// Sharp text and true pixel sizes on a screen of any resolution: the layout
-// zoom follows the font the system gives at that resolution.
-void BecomeDpiAware()
-{
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    const auto setContext = reinterpret_cast<SetContext>(
-        reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, from Windows 10 1703 on.
-    if (setContext && setContext(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4))))
-        return;
-    SetProcessDPIAware();
-}
+// Sharp text and true pixel sizes at the screen's resolution: the layout
+// zoom follows the font the system gives at that resolution. The zoom is
+// taken once, so the program is aware of the system's resolution, not each
+// monitor's: on a monitor of another resolution the system scales the window.
+void BecomeDpiAware() { SetProcessDPIAware(); }
 
 } // namespace
 

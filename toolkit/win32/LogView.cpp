@@ -273,9 +273,34 @@ void LogView::Copy() const
     CloseClipboard();
 }
 
+std::wstring LogView::WindowText() const
+{
+    std::wstring text;
+    for (size_t i = 0; i < lines.LineCount(); ++i) {
+        if (i > 0)
+            text += L"\r\n";
+        text += LineText(i);
+    }
+    return text;
+}
+
 LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(WindowText().size());
+    case WM_GETTEXT: {
+        if (wParam == 0)
+            return 0;
+        const std::wstring text = WindowText();
+        const size_t copied = std::min<size_t>(text.size(), wParam - 1);
+        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        std::copy_n(text.data(), copied, buffer);
+        buffer[copied] = L'\0';
+        return static_cast<LRESULT>(copied);
+    }
+    case WM_SETTEXT:
+        return FALSE;  // only the program adds to the log
     case WM_PAINT:
         Paint();
         return 0;

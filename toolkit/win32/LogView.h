@@ -66,6 +66,9 @@ private:
     void SetSelection(Place from, Place to);
     void SelectAll();
     void Copy() const;
+    // The whole log as an edit control gives it (lines end in CR LF), for
+    // whoever asks the window for its text: screen readers, test tools.
+    std::wstring WindowText() const;
 
     HWND window;
     LogLines lines;

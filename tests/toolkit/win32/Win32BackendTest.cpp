@@ -97,4 +97,23 @@ TEST(Win32DropList, AUsersChoiceReachesTheActionAndTheValue)
     EXPECT_EQ(list.GetData(), "1");
 }
 
+TEST(Win32Log, GivesItsTextToWhoeverAsksTheWindow)
+{
+    LineEdit log;
+    log.Insert(log.GetLength(), "RandomNewVoiceWait=6000_msec\n");
+    log.Insert(log.GetLength(), "Started playing file: \xC5\xBE-glas.wav\n");
+    const HWND window = Hwnd(log);
+    const std::wstring expected = L"RandomNewVoiceWait=6000_msec\r\nStarted playing file: \u017E-glas.wav\r\n";
+    ASSERT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(expected.size()));
+    std::wstring text(expected.size() + 1, L'\0');
+    EXPECT_EQ(SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())),
+              static_cast<LRESULT>(expected.size()));
+    text.resize(expected.size());
+    EXPECT_EQ(text, expected);
+
+    wchar_t shortBuffer[8];
+    EXPECT_EQ(SendMessageW(window, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(shortBuffer)), 7) << "cut to the buffer";
+    EXPECT_EQ(std::wstring(shortBuffer), L"RandomN");
+}
+
 } // namespace
