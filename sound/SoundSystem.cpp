@@ -1,5 +1,7 @@
 #include "SoundSystem.h"
 
+#include "PortAudioPrints.h"
+
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <portaudio.h>
@@ -22,18 +24,6 @@ void SilenceBackendNoise()
         if (auto setter = reinterpret_cast<JackMessageSetter>(dlsym(RTLD_DEFAULT, name)))
             setter(IgnoreJackMessage);
     }
-}
-
-// PortAudio 19.6 prints every failed check with vfprintf(stderr), on the GUI
-// thread and on its own stream threads ("Expression 'ret' failed in ..."),
-// five lines or more each time a sound server goes away, and Debian's build
-// does not export the hook that would catch them. The user's message is the
-// box; C's stderr stream goes to /dev/null. Qt's messages and the sanitizers'
-// reports are written to file descriptor 2 directly and stay.
-void SilencePortAudioPrints()
-{
-    if (FILE* sink = std::fopen("/dev/null", "w"))
-        stderr = sink;
 }
 
 // PortAudio 19.6 aborts the whole process on a failed assertion while it lists
@@ -86,7 +76,10 @@ SoundSystem& SoundSystem::Get()
 SoundSystem::SoundSystem()
 {
     SilenceBackendNoise();
-    SilencePortAudioPrints();
+    // PortAudio prints every failed check on the GUI thread and on its own
+    // stream threads, five lines or more each time a sound server goes away,
+    // and Debian's build does not export the hook that would catch them.
+    FilterPortAudioPrints();
     initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
 }
 
