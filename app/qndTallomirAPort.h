@@ -41,6 +41,7 @@ public:
     void TryNextVoice();
     void VoiceFinished(int32_t tag);
     int PlayOnDevice() const;
+    bool AnySlotPlaying() const;
 
     std::array<SoundSlot, 3> slots;
     int32_t playingOnceInd = -1;
@@ -51,5 +52,4 @@ public:
 
 private:
     void FillDevices();
-    bool AnySlotPlaying() const;
 };
