@@ -51,6 +51,8 @@ bool qndTallomirAPort::StartVoice(int k)
     if (ok && pickedOnceInd != -1)
         playingOnceInd = pickedOnceInd;
     AppendLog("Started voice " + std::to_string(k) + " file: " + ReadableName(name) + "\n");
+    if (ok)
+        VoiceStarted(voiceDir + name);
     return true;
 }
 
@@ -125,6 +127,8 @@ void qndTallomirAPort::TryNextVoice()
     if (ok && pickedOnceInd != -1)
         playingOnceInd = pickedOnceInd;
     AppendLog("Started playing file: " + ReadableName(name) + "\n");
+    if (ok)
+        VoiceStarted(voiceDir + name);
 }
 
 void qndTallomirAPort::VoiceFinished(int32_t tag)

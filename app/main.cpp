@@ -3,6 +3,7 @@
 
 #include "App.h"
 #include "CommandLine.h"
+#include "MediaControls.h"
 #include "Options.h"
 #include "Prompt.h"
 #include "TemplateSchedule.h"
@@ -14,10 +15,29 @@
 
 namespace {
 
-// Runs in the toolkit, with the options already known to be good.
+// What the command line says before any window opens: an exit code, or
+// nothing when the program is to start.
+std::optional<int> EndEarly(const ParsedOptions& parsed)
+{
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tallomir: %s\n%s", parsed.error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (parsed.options.help || parsed.options.version) {
+        std::fputs((parsed.options.help ? UsageText() : VersionText()).c_str(), stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 void AppMain()
 {
-    const Options options = ParseOptions(CommandLine()).options;
+    const ParsedOptions parsed = ParseOptions(CommandLine());
+    if (const std::optional<int> code = EndEarly(parsed)) {
+        SetExitCode(*code);
+        return;
+    }
+    const Options& options = parsed.options;
     // Started from the desktop's menu: play from the voices home. Started
     // from a terminal: the templates are the sub-folders of the working
     // directory, as they always were.
@@ -38,6 +58,7 @@ void AppMain()
         ChooseTemplateByName(window, *options.templateName);
     else if (schedule)
         schedule->ChooseTemplateOfTheHour();
+    const MediaControls mediaControls(window);
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)
         window.PostCallback([&window] { window.RunClicked(); });
@@ -46,18 +67,17 @@ void AppMain()
 
 }  // namespace
 
+#ifdef _WIN32
+// The Windows entry reads its wide command line itself; a GUI program there
+// has no terminal to answer --help in.
+GUI_APP_MAIN { AppMain(); }
+#else
 // The options are read before the toolkit starts, so help, the version and a
 // wrong option need neither a display nor a sound system.
 int main(int argc, char** argv)
 {
-    const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tallomir: %s\n%s", parsed.error.c_str(), UsageText().c_str());
-        return 2;
-    }
-    if (parsed.options.help || parsed.options.version) {
-        std::fputs((parsed.options.help ? UsageText() : VersionText()).c_str(), stdout);
-        return 0;
-    }
+    if (const std::optional<int> code = EndEarly(ParseOptions(std::vector<std::string>(argv + 1, argv + argc))))
+        return *code;
     return RunGuiApp(argc, argv, AppMain);
 }
+#endif

@@ -2,6 +2,7 @@
 // The main window: owns the controls, the three sound slots, the voice
 // catalogue and the scheduler's state for the life of the program.
 
+#include "Event.h"
 #include "SoundSlot.h"
 #include "TopWindow.h"
 #include "VoiceFile.h"
@@ -42,6 +43,13 @@ public:
     void VoiceFinished(int32_t tag);
     int PlayOnDevice() const;
     bool AnySlotPlaying() const;
+
+    // For the desktop's media controls: fired when the Run button's label
+    // changes and when a voice starts, and the voice that started last (its
+    // path, empty before the first).
+    Event<> WhenPlayerChanged;
+    std::string lastVoice;
+    void VoiceStarted(const std::string& path);
 
     std::array<SoundSlot, 3> slots;
     int32_t playingOnceInd = -1;
