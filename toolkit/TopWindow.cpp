@@ -123,4 +123,3 @@ void TopWindow::Run()
 
 void TopWindow::Close() { frame->close(); }
 
-bool TopWindow::IsOpen() const { return frame->isVisible(); }
