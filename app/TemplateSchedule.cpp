@@ -62,7 +62,7 @@ void TemplateSchedule::Switch(DaySchedule::Period to, int waitedMs)
         return;
     }
     if (to == DaySchedule::Period::Asleep && window.AnySlotPlaying() && waitedMs < kQuietWaitLimitMs) {
-        TimerQueue::Instance().Set(this, 0, kQuietPollMs, [this, to, waitedMs] { Switch(to, waitedMs + kQuietPollMs); });
+        TimerQueue::Instance().Set(this, kQuietPollMs, [this, to, waitedMs] { Switch(to, waitedMs + kQuietPollMs); });
         return;
     }
     window.RunClicked();

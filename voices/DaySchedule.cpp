@@ -67,7 +67,7 @@ void DaySchedule::Arm()
     const int64_t now = ((wallMs() % kDayMs) + kDayMs) % kDayMs;
     const int64_t next = current == Period::Awake ? asleepMs : awakeMs;
     const int64_t until = ((next - now) % kDayMs + kDayMs) % kDayMs;
-    TimerQueue::Instance().Set(this, 0, static_cast<int>(std::min<int64_t>(until, kRecheckMs)), [this] { Check(); });
+    TimerQueue::Instance().Set(this, static_cast<int>(std::min<int64_t>(until, kRecheckMs)), [this] { Check(); });
 }
 
 void DaySchedule::Check()
