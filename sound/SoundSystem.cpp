@@ -7,6 +7,7 @@
 #include <portaudio.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -24,6 +25,18 @@ void SilenceBackendNoise()
         if (auto setter = reinterpret_cast<JackMessageSetter>(dlsym(RTLD_DEFAULT, name)))
             setter(IgnoreJackMessage);
     }
+}
+
+// ALSA's pulse plugin names every client "ALSA plug-in [tallomir]", with no
+// icon; libpulse takes these from the environment when it connects, so the
+// mixer lists the program by name and remembers its volume by the id. No
+// media role: the server would give it the volume of every music player.
+// What the user has set in the environment stays.
+void NameStreamsForTheMixer()
+{
+    setenv("PULSE_PROP_OVERRIDE_application.name", "Tallomir", 0);
+    setenv("PULSE_PROP_OVERRIDE_application.icon_name", "tallomir", 0);
+    setenv("PULSE_PROP_OVERRIDE_application.id", "tallomir", 0);
 }
 
 // PortAudio 19.6 aborts the whole process on a failed assertion while it lists
@@ -80,6 +93,7 @@ SoundSystem::SoundSystem()
     // stream threads, five lines or more each time a sound server goes away,
     // and Debian's build does not export the hook that would catch them.
     FilterPortAudioPrints();
+    NameStreamsForTheMixer();
     initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
 }
 
