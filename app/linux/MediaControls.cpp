@@ -157,7 +157,7 @@ struct MediaControls::Connection final : QDBusVirtualObject {
         const QString path = QString::fromStdString(window.lastVoice);
         return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(kVoiceTrack.arg(voiceCount)))},
                 {"xesam:title", QString::fromStdString(ReadableName(std::filesystem::path(window.lastVoice).filename().string()))},
-                {"xesam:url", QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()}};
+                {"xesam:url", QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)}};
     }
 
     // Tells the desktop what changed since it was last told.
