@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -109,14 +110,17 @@ struct MediaControls::Connection final : QDBusVirtualObject {
             return false;
         }
         // Play, Pause and Stop only ever press the button when that changes
-        // something; PlayPause always does, as the button itself.
-        const bool running = window.IsRunning();
-        if (member == QLatin1String("Play") && !running)
-            window.RunClicked();
-        else if ((member == QLatin1String("Pause") || member == QLatin1String("Stop")) && running)
-            window.RunClicked();
-        else if (member == QLatin1String("PlayPause"))
-            window.RunClicked();
+        // something; PlayPause always does, as the button itself. The press
+        // is posted: it happens on the GUI thread, whichever thread Qt's D-Bus
+        // delivers on.
+        const bool play = member == QLatin1String("Play");
+        const bool stop = member == QLatin1String("Pause") || member == QLatin1String("Stop");
+        if (play || stop || member == QLatin1String("PlayPause")) {
+            window.PostCallback([&w = window, play, stop] {
+                if ((!play && !stop) || w.IsRunning() == stop)
+                    w.RunClicked();
+            });
+        }
         return Reply(connection, message, {});
     }
 
@@ -133,9 +137,10 @@ struct MediaControls::Connection final : QDBusVirtualObject {
         }
         if (interface != kPlayer)
             return {};
-        return {{"PlaybackStatus", Status()},
+        std::lock_guard guard(lock);
+        return {{"PlaybackStatus", sentStatus},
                 {"Rate", 1.0},
-                {"Metadata", Metadata()},
+                {"Metadata", sentMetadata},
                 {"Volume", 1.0},
                 {"Position", qlonglong(0)},
                 {"MinimumRate", 1.0},
@@ -160,17 +165,21 @@ struct MediaControls::Connection final : QDBusVirtualObject {
                 {"xesam:url", QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)}};
     }
 
-    // Tells the desktop what changed since it was last told.
+    // GUI thread: tells the desktop what changed since it was last told, and
+    // keeps it for the questions that may come on another thread.
     void Changed()
     {
         QVariantMap changed;
-        const QString status = Status();
-        if (status != sentStatus)
-            changed.insert("PlaybackStatus", sentStatus = status);
-        if (window.lastVoice != sentVoice) {
-            sentVoice = window.lastVoice;
-            ++voiceCount;
-            changed.insert("Metadata", Metadata());
+        {
+            std::lock_guard guard(lock);
+            const QString status = Status();
+            if (status != sentStatus)
+                changed.insert("PlaybackStatus", sentStatus = status);
+            if (window.lastVoice != sentVoice) {
+                sentVoice = window.lastVoice;
+                ++voiceCount;
+                changed.insert("Metadata", sentMetadata = Metadata());
+            }
         }
         if (changed.isEmpty())
             return;
@@ -195,7 +204,9 @@ struct MediaControls::Connection final : QDBusVirtualObject {
     qndTallomirAPort& window;
     QDBusConnection bus;
     QString service;
+    mutable std::mutex lock;
     QString sentStatus = QStringLiteral("Stopped");
+    QVariantMap sentMetadata = {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
     std::string sentVoice;
     int voiceCount = 0;
 };
@@ -222,6 +233,7 @@ MediaControls::MediaControls(qndTallomirAPort& window)
         return;
     }
     Connection* raw = object.get();
+    raw->Changed();
     window.WhenPlayerChanged << [raw] { raw->Changed(); };
     connection = std::move(object);
 }
