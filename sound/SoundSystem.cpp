@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+static_assert(SoundSystem::kNoDevice == paNoDevice);
+
 namespace {
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -128,10 +130,10 @@ std::vector<DeviceRecord> SoundSystem::GetDevices() const
 int SoundSystem::GetDefaultOutputDevice() const
 {
     if (!IsInitialized())
-        return -1;
+        return kNoDevice;
     const int index = Pa_GetDefaultOutputDevice();
     if (index < 0 || !Pa_GetDeviceInfo(index))
-        return -1;
+        return kNoDevice;
     return index;
 }
 

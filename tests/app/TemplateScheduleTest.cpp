@@ -66,11 +66,11 @@ TEST_F(TemplateScheduleTest, TemplateByNameIsChosenAsTheListWouldElseABoxNamesTh
     h.prompts.Clear();
     EXPECT_TRUE(ChooseTemplateByName(w, "while asleep 2"));
     EXPECT_EQ(w.curTemplate.GetData(), "while asleep 2");
-    EXPECT_EQ(w.voiceDir, "while asleep 2/");
-    EXPECT_EQ(w.awakeMode, 0);
+    EXPECT_EQ(w.State().voiceDir, "while asleep 2/");
+    EXPECT_EQ(w.State().awakeMode, 0);
     EXPECT_EQ(w.minRandSec.GetData().number, 3);
     EXPECT_EQ(w.maxRandSec.GetData().number, 12);
-    EXPECT_EQ(w.voiceFiles.size(), 3u);
+    EXPECT_EQ(w.State().voiceFiles.size(), 3u);
 
     EXPECT_FALSE(ChooseTemplateByName(w, "while dreaming"));
     EXPECT_EQ(w.curTemplate.GetData(), "while asleep 2") << "an unknown name changes nothing";
@@ -92,7 +92,7 @@ TEST_F(TemplateScheduleTest, StartedWithoutATemplateTheHourChoosesIt)
         Open(c.wall);
         schedule->ChooseTemplateOfTheHour();
         EXPECT_EQ(h.W().curTemplate.GetData(), c.folder) << c.wall;
-        EXPECT_EQ(h.W().awakeMode, std::string(c.folder) == "while awake") << c.wall;
+        EXPECT_EQ(h.W().State().awakeMode, std::string(c.folder) == "while awake") << c.wall;
         schedule.reset();
     }
 }
@@ -115,7 +115,7 @@ TEST_F(TemplateScheduleTest, AtNightTheSoundingVoicesEndFirstThenTheAsleepRunBeg
     h.time.Advance(TemplateSchedule::kQuietPollMs);
     EXPECT_EQ(Lines(kSwitchedAsleep), 1);
     EXPECT_EQ(w.curTemplate.GetData(), "while asleep");
-    EXPECT_EQ(w.awakeMode, 0);
+    EXPECT_EQ(w.State().awakeMode, 0);
     EXPECT_TRUE(Running());
     EXPECT_EQ(h.Playing().size(), 1u);
     const auto log = h.Log();
@@ -145,7 +145,7 @@ TEST_F(TemplateScheduleTest, VoicesThatNeverFallQuietAreCutAfterTheLimit)
     h.time.Advance(2 * TemplateSchedule::kQuietPollMs);
     EXPECT_EQ(Lines(kSwitchedAsleep), 1);
     EXPECT_EQ(h.Playing().size(), 1u);
-    EXPECT_EQ(w.awakeMode, 0);
+    EXPECT_EQ(w.State().awakeMode, 0);
 }
 
 // Morning: the asleep voice stops at once, as Stop does, and the awake run
@@ -160,7 +160,7 @@ TEST_F(TemplateScheduleTest, InTheMorningTheAwakeRunBeginsAtOnce)
     h.time.Advance(kMinute);
     EXPECT_EQ(Lines(kSwitchedAwake), 1);
     EXPECT_EQ(w.curTemplate.GetData(), "while awake");
-    EXPECT_EQ(w.awakeMode, 1);
+    EXPECT_EQ(w.State().awakeMode, 1);
     EXPECT_EQ(w.minRandSec.GetData().number, 6);
     EXPECT_TRUE(Running());
     EXPECT_EQ(h.Playing().size(), 1u);
