@@ -42,16 +42,18 @@ public:
     bool AnySlotPlaying() const;
 
     // For the desktop's media controls: fired when the Run button's label
-    // changes and when a voice starts, and the voice that started last (its
-    // path, empty before the first).
+    // changes and when a voice starts; the path of the voice that started
+    // last, empty before the first.
     Event<> WhenPlayerChanged;
-    std::string lastVoice;
-    void VoiceStarted(const std::string& path);
+    const std::string& LastVoice() const { return lastVoice; }
 
     const SchedulerState& State() const { return state; }
 
 private:
     void FillDevices();
+    void VoiceStarted(const std::string& path);
+
+    std::string lastVoice;
     // Changed only by the steps above. Destroyed before the window's base:
     // the slots (2, 1, 0) abort their streams before the base drops every
     // callback still pending for the window.

@@ -157,11 +157,11 @@ struct MediaControls::Connection final : QDBusVirtualObject {
 
     QVariantMap Metadata() const
     {
-        if (window.lastVoice.empty())
+        if (window.LastVoice().empty())
             return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
-        const QString path = QString::fromStdString(window.lastVoice);
+        const QString path = QString::fromStdString(window.LastVoice());
         return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(kVoiceTrack.arg(voiceCount)))},
-                {"xesam:title", QString::fromStdString(ReadableName(std::filesystem::path(window.lastVoice).filename().string()))},
+                {"xesam:title", QString::fromStdString(ReadableName(std::filesystem::path(window.LastVoice()).filename().string()))},
                 {"xesam:url", QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)}};
     }
 
@@ -175,8 +175,8 @@ struct MediaControls::Connection final : QDBusVirtualObject {
             const QString status = Status();
             if (status != sentStatus)
                 changed.insert("PlaybackStatus", sentStatus = status);
-            if (window.lastVoice != sentVoice) {
-                sentVoice = window.lastVoice;
+            if (window.LastVoice() != sentVoice) {
+                sentVoice = window.LastVoice();
                 ++voiceCount;
                 changed.insert("Metadata", sentMetadata = Metadata());
             }
