@@ -2,9 +2,12 @@
 
 #include "PortAudioPrints.h"
 
+#include <portaudio.h>
+
+#ifndef _WIN32
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <portaudio.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,9 @@ static_assert(SoundSystem::kNoDevice == paNoDevice);
 
 namespace {
 
+// Windows' MME host API prints nothing, and a GUI program there has no
+// console: only Linux has noise to silence and a configuration to check.
+#ifndef _WIN32
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 void IgnoreJackMessage(const char*) {}
 
@@ -53,6 +59,7 @@ bool AlsaConfigurationIsUsable()
     return snd_config_search(snd_config, "pcm.default", &node) == 0 ||
            snd_config_search(snd_config, "pcm.dmix", &node) == 0;
 }
+#endif
 
 DeviceRecord RecordOf(int index, const PaDeviceInfo& info)
 {
@@ -90,6 +97,9 @@ SoundSystem& SoundSystem::Get()
 
 SoundSystem::SoundSystem()
 {
+#ifdef _WIN32
+    initResult = Pa_Initialize();
+#else
     SilenceBackendNoise();
     // PortAudio prints every failed check on the GUI thread and on its own
     // stream threads, five lines or more each time a sound server goes away,
@@ -97,6 +107,7 @@ SoundSystem::SoundSystem()
     FilterPortAudioPrints();
     NameStreamsForTheMixer();
     initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
+#endif
 }
 
 SoundSystem::~SoundSystem()

@@ -1,26 +1,22 @@
 #include "Controls.h"
+#include "Decimal.h"
+#include "LogView.h"
+#include "Utf8.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cassert>
 
 IntValue ConvertInt::Scan(std::string_view text) const
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
+    text = TrimBlanks(text);
     if (text.empty())
         return {notNull ? IntValue::Kind::Error : IntValue::Kind::Null, 0};
-    if (text.front() == '+')
-        text.remove_prefix(1);
-    int number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size())
+    const std::optional<int> number = ParseDecimal(text);
+    if (!number)
         return {IntValue::Kind::Error, 0};
-    if (number < minval || number > maxval)
-        return {IntValue::Kind::Error, number};
-    return {IntValue::Kind::Number, number};
+    if (*number < minval || *number > maxval)
+        return {IntValue::Kind::Error, *number};
+    return {IntValue::Kind::Number, *number};
 }
 
 EditMinMax<int, ConvertInt>& EditMinMax<int, ConvertInt>::Min(int min)
@@ -42,6 +38,24 @@ EditMinMax<int, ConvertInt>& EditMinMax<int, ConvertInt>::NotNull(bool b)
 }
 
 IntValue EditMinMax<int, ConvertInt>::GetData() const { return convert.Scan(GetText()); }
+
+int LineEdit::GetLength() const
+{
+    return static_cast<int>(std::min<size_t>(view->Lines().CharCount(), INT_MAX));
+}
+
+void LineEdit::Insert([[maybe_unused]] int pos, const std::string& utf8)
+{
+    assert(pos == GetLength());
+    view->Append(ReadableUtf8(utf8));
+}
+
+std::string LineEdit::GetText() const { return view->Lines().Text(); }
+
+void LineEdit::ScrollToEnd() { view->ScrollToEnd(); }
+
+// The log takes no typing either way; only the program adds to it.
+void LineEdit::ApplyEditable(bool) {}
 
 int DropList::GetIndex() const
 {

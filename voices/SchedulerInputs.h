@@ -17,9 +17,6 @@ int FieldSeconds(std::string_view text, int lo, int hi, int fallback);
 // of the two bounds, or exactly minSec when the maximum is not above it.
 int WaitMs(int minSec, int maxSec);
 
-// A decimal number with an optional sign and nothing else, or nothing.
-std::optional<int> ParseDecimal(std::string_view text);
-
 // No output device; a slot refuses to play on it with its message.
 inline constexpr int kNoDevice = -1;
 

@@ -533,6 +533,7 @@ TEST_F(Scheduler, ControlBytesInANameAreSpelledOutInTheLogAndInBoxes)
     struct Case { const char* file; bool playable; const char* logged; const char* box; };
     const Case cases[] = {
         {"line\nfeed.wav", true, "Started voice 0 file: line\\x0Afeed.wav", nullptr},
+        {"del\x7F.wav", true, "Started voice 0 file: del\\x7F.wav", nullptr},
         {"tab\tesc\x1b[31m\r.wav", false, "Started voice 0 file: tab\\x09esc\\x1B[31m\\x0D.wav",
          "\1Can't open sound file:\nwhile awake/tab\\x09esc\\x1B[31m\\x0D.wav"},
     };

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the real Qt event loop (and with it the timer pump) until a condition
-// holds, for tests on real time: the bound only stops a hang.
+// Runs the real event loop (Qt's, or the Win32 message loop; and with it the
+// timer pump) until a condition holds, for tests on real time: the bound only
+// stops a hang.
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh directory under $TMPDIR (or /tmp) for one test, removed with
-// everything in it when the object goes out of scope.
+// A fresh directory under $TMPDIR (or /tmp; on Windows the system's folder for
+// temporary files) for one test, removed with everything in it when the
+// object goes out of scope.
 
 #include <string>
 

@@ -27,6 +27,7 @@ TEST(ConvertInt, ScansNumbersInRangeAndFlagsTheRest)
         {"31", IntValue::Kind::Error, 31},
         {"-5", IntValue::Kind::Error, -5},
         {"12a", IntValue::Kind::Error, 0},
+        {"+-5", IntValue::Kind::Error, 0},
         {"99999999999", IntValue::Kind::Error, 0},
     };
     for (const Case& c : cases) {
