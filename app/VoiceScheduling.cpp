@@ -54,6 +54,8 @@ bool qndTallomirAPort::StartVoice(int k)
     if (ok && state.pickedOnceInd != -1)
         state.playingOnceInd = state.pickedOnceInd;
     AppendLog("Started voice " + std::to_string(k) + " file: " + ReadableName(name) + "\n");
+    if (ok)
+        VoiceStarted(state.voiceDir + name);
     return true;
 }
 
@@ -128,6 +130,8 @@ void qndTallomirAPort::TryNextVoice()
     if (ok && state.pickedOnceInd != -1)
         state.playingOnceInd = state.pickedOnceInd;
     AppendLog("Started playing file: " + ReadableName(name) + "\n");
+    if (ok)
+        VoiceStarted(state.voiceDir + name);
 }
 
 void qndTallomirAPort::VoiceFinished(int32_t tag)

@@ -67,6 +67,7 @@ void qndTallomirAPort::RunClicked()
         curTemplate.SetEditable(false);
         playon.SetEditable(false);
         run.SetLabel("stop");
+        WhenPlayerChanged();
         return;
     }
     run.SetLabel("run");
@@ -75,6 +76,13 @@ void qndTallomirAPort::RunClicked()
     // Pending timers are left alone: each checks the running state when it fires.
     for (SoundSlot& slot : state.slots)
         slot.Abort();
+    WhenPlayerChanged();
+}
+
+void qndTallomirAPort::VoiceStarted(const std::string& path)
+{
+    lastVoice = path;
+    WhenPlayerChanged();
 }
 
 void qndTallomirAPort::AppendLog(const std::string& message)

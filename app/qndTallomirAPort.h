@@ -2,6 +2,7 @@
 // The main window: owns the controls and the scheduler's state (the three
 // sound slots, the voice catalogue) for the life of the program.
 
+#include "Event.h"
 #include "SchedulerState.h"
 #include "TopWindow.h"
 #include "qndTallomirAPortLayout.h"
@@ -38,13 +39,21 @@ public:
     void TryNextVoice();
     void VoiceFinished(int32_t tag);
     int PlayOnDevice() const;
+    bool AnySlotPlaying() const;
+
+    // For the desktop's media controls: fired when the Run button's label
+    // changes and when a voice starts; the path of the voice that started
+    // last, empty before the first.
+    Event<> WhenPlayerChanged;
+    const std::string& LastVoice() const { return lastVoice; }
 
     const SchedulerState& State() const { return state; }
 
 private:
     void FillDevices();
-    bool AnySlotPlaying() const;
+    void VoiceStarted(const std::string& path);
 
+    std::string lastVoice;
     // Changed only by the steps above. Destroyed before the window's base:
     // the slots (2, 1, 0) abort their streams before the base drops every
     // callback still pending for the window.

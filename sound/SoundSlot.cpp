@@ -97,7 +97,14 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
         return false;
     }
     tail = Tail{};
-    stream.Start();
+    // A stream that opens but will not start never ends, so nothing would arm
+    // the chain's next wait: it fails as one that could not be opened.
+    if (!stream.Start()) {
+        CloseStream();
+        samples.Release();
+        Exclamation(PlainText(kStreamOpenFailed + ReadableName(path)));
+        return false;
+    }
     return true;
 }
 

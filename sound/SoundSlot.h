@@ -16,7 +16,7 @@ public:
     SoundSlot(const SoundSlot&) = delete;
     SoundSlot& operator=(const SoundSlot&) = delete;
 
-    // GUI thread. True when the stream was opened and its start requested.
+    // GUI thread. True when the stream was opened and started.
     bool PlayFile(const std::string& path, int tag, int device);
     bool IsPlaying() const;
     void Abort();

@@ -1,5 +1,7 @@
 #include "SoundSystem.h"
 
+#include "PortAudioPrints.h"
+
 #include <portaudio.h>
 
 #ifndef _WIN32
@@ -8,6 +10,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 
 static_assert(SoundSystem::kNoDevice == paNoDevice);
 
@@ -32,16 +35,16 @@ void SilenceBackendNoise()
     }
 }
 
-// PortAudio 19.6 prints every failed check with vfprintf(stderr), on the GUI
-// thread and on its own stream threads ("Expression 'ret' failed in ..."),
-// five lines or more each time a sound server goes away, and Debian's build
-// does not export the hook that would catch them. The user's message is the
-// box; C's stderr stream goes to /dev/null. Qt's messages and the sanitizers'
-// reports are written to file descriptor 2 directly and stay.
-void SilencePortAudioPrints()
+// ALSA's pulse plugin names every client "ALSA plug-in [tallomir]", with no
+// icon; libpulse takes these from the environment when it connects, so the
+// mixer lists the program by name and remembers its volume by the id. No
+// media role: the server would give it the volume of every music player.
+// What the user has set in the environment stays.
+void NameStreamsForTheMixer()
 {
-    if (FILE* sink = std::fopen("/dev/null", "w"))
-        stderr = sink;
+    setenv("PULSE_PROP_OVERRIDE_application.name", "Tallomir", 0);
+    setenv("PULSE_PROP_OVERRIDE_application.icon_name", "tallomir", 0);
+    setenv("PULSE_PROP_OVERRIDE_application.id", "tallomir", 0);
 }
 
 // PortAudio 19.6 aborts the whole process on a failed assertion while it lists
@@ -98,7 +101,11 @@ SoundSystem::SoundSystem()
     initResult = Pa_Initialize();
 #else
     SilenceBackendNoise();
-    SilencePortAudioPrints();
+    // PortAudio prints every failed check on the GUI thread and on its own
+    // stream threads, five lines or more each time a sound server goes away,
+    // and Debian's build does not export the hook that would catch them.
+    FilterPortAudioPrints();
+    NameStreamsForTheMixer();
     initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
 #endif
 }

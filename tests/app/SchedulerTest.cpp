@@ -478,6 +478,32 @@ TEST_F(Scheduler, AStartThatFailsShowsItsBoxLogsItsLineAndEndsItsChain)
     EXPECT_TRUE(Running());
 }
 
+// Before, a stream that opened but did not start counted as playing: no end
+// ever came and an asleep run fell silent for good.
+TEST_F(Scheduler, AStreamThatDoesNotStartShowsTheBoxAndEndsAnAsleepChain)
+{
+    Template("while asleep", {"a.wav"});
+    qndTallomirAPort& w = h.Open();
+    h.ChooseTemplate("while asleep");
+    h.prompts.Clear();
+    w.RunClicked();
+    h.End(h.Playing()[0]);
+    fakepa::FailNextStart(paUnanticipatedHostError);
+    h.time.Advance(h.LastWait());
+
+    EXPECT_EQ(h.Log().back(), "Started playing file: a.wav");
+    ASSERT_EQ(h.prompts.Boxes().size(), 1u);
+    EXPECT_EQ(h.prompts.Boxes()[0].text,
+              "\1File opened,\nbut could not open stream for sound file:\nwhile asleep/a.wav");
+    EXPECT_EQ(fakepa::OpenStreams(), 0) << "the stream that did not start is closed";
+    EXPECT_THAT(h.Playing(), IsEmpty());
+    EXPECT_EQ(h.PendingTimers(), 0);
+    const size_t lines = h.Log().size();
+    h.time.Advance(3600 * kSecond);
+    EXPECT_EQ(h.Log().size(), lines);
+    EXPECT_TRUE(Running());
+}
+
 TEST_F(Scheduler, AFailedFirstStartStillBeginsTheRun)
 {
     ScratchDir::Folder("while awake");

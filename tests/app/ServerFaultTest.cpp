@@ -17,11 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,59 @@ int SinkInputs()
         lines += c == '\n';
     pclose(pipe);
     return lines;
+}
+
+// Every line `command` prints.
+std::vector<std::string> Lines(const std::string& command)
+{
+    std::vector<std::string> lines;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return lines;
+    std::string line;
+    for (int c; (c = fgetc(pipe)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    pclose(pipe);
+    return lines;
+}
+
+// The names of the sinks the server's streams play on, one per stream.
+std::vector<std::string> SinksPlayedOn()
+{
+    std::map<std::string, std::string> names;  // index -> name
+    for (const std::string& sink : Lines("pactl list short sinks")) {
+        std::istringstream fields(sink);
+        std::string index, name;
+        fields >> index >> name;
+        names[index] = name;
+    }
+    std::vector<std::string> sinks;
+    for (const std::string& input : Lines("pactl list short sink-inputs")) {
+        std::istringstream fields(input);
+        std::string index, sink;
+        fields >> index >> sink;
+        sinks.push_back(names.count(sink) ? names[sink] : sink);
+    }
+    return sinks;
+}
+
+// Kills the session's sound server and starts it again at once, the way
+// TALLOMIR_RESTART names (restart-server.sh).
+bool RestartServer()
+{
+    const char* script = std::getenv("TALLOMIR_RESTART_SH");
+    const char* how = std::getenv("TALLOMIR_RESTART");
+    if (!script || !how) {
+        ADD_FAILURE() << "TALLOMIR_RESTART_SH and TALLOMIR_RESTART name the restart";
+        return false;
+    }
+    return std::system(("'" + std::string(script) + "' " + how).c_str()) == 0;
 }
 
 // Noise that lasts: 16-bit mono at 8 kHz.
@@ -161,6 +218,69 @@ TEST_F(ServerFault, SinkGoesBetweenTwoVoicesTheNextStartEndsInTheStreamMessage)
     EXPECT_EQ(errors.Text(), "");
     EXPECT_TRUE(Server("load-sink"));
 }
+
+// The desktop's sound server restarted or its default output changed under a
+// running program: on PulseAudio and on PipeWire (the sessions in CMake).
+class ServerRestart : public ServerFault {
+protected:
+    int Starts() const
+    {
+        const std::string log = window->text.GetText();
+        int n = 0;
+        for (size_t at = 0; (at = log.find("Started ", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    }
+};
+
+// With the default device chosen, a stream goes where the server's default
+// points when it opens: the next voice plays on the new output.
+TEST_F(ServerRestart, AVoiceStartedAfterTheDefaultOutputChangedPlaysThere)
+{
+    ASSERT_FALSE(Lines("pactl load-module module-null-sink sink_name=tallomir_other").empty());
+    W().curTemplate.SetData("while awake short");
+    W().curTemplate.WhenAction();
+    W().minRandSec <<= 1;
+    W().maxRandSec <<= 1;
+    const auto playsOn = [](const std::string& sink) {
+        const std::vector<std::string> sinks = SinksPlayedOn();
+        return std::find(sinks.begin(), sinks.end(), sink) != sinks.end();
+    };
+    W().RunClicked();
+    ASSERT_TRUE(PumpUntil([&] { return playsOn("tallomir_sink"); }, kBound)) << "no voice on the first default";
+    ASSERT_EQ(std::system("pactl set-default-sink tallomir_other"), 0);
+    const int before = Starts();
+    EXPECT_TRUE(PumpUntil([&] { return Starts() > before && playsOn("tallomir_other"); }, kBound))
+        << "no voice on the new default output";
+    W().RunClicked();
+    EXPECT_TRUE(prompts.Boxes().empty()) << prompts.Boxes().front().text;
+}
+
+// The server goes and comes back while three voices sound. Each voice ends
+// with it; each chain's wait outlasts the gap, so its next voice starts on
+// the server that is back, with no box.
+TEST_F(ServerRestart, RestartedUnderThreeVoicesEveryChainGoesOnByItself)
+{
+    W().minRandSec <<= 5;
+    W().maxRandSec <<= 5;
+    W().RunClicked();
+    // The delayed starts' work, done now rather than 12 and 24 s on.
+    W().DelayedStart(1);
+    W().DelayedStart(2);
+    ASSERT_TRUE(PumpUntil([&] { return Playing() == 3 && SinkInputs() >= 3; }, kBound)) << "three voices never sounded";
+    const int before = Starts();
+    const auto restart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RestartServer());
+    RecordProperty("restart_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now() - restart).count()));
+    EXPECT_TRUE(PumpUntil([&] { return Starts() >= before + 3 && Playing() == 3 && SinkInputs() >= 3; }, kBound))
+        << "starts since the restart: " << Starts() - before << ", slots playing: " << Playing()
+        << ", server streams: " << SinkInputs();
+    EXPECT_TRUE(prompts.Boxes().empty()) << prompts.Boxes().front().text;
+    RecordProperty("starts_after_restart", std::to_string(Starts() - before));
+    W().RunClicked();
+}
+
 
 // Runs in a process of its own, started while the server is down: PortAudio
 // lists its devices once, when the first slot starts it.

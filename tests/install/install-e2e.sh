@@ -88,9 +88,10 @@ session_capture
 mkdir -p "$work/elsewhere"
 unset QT_QPA_PLATFORM
 
-# The command line of the desktop entry, its program found on PATH as the
-# menu finds it; started from a folder without templates.
-exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/tallomir.desktop")
+# The command line of the desktop entry (its main group's, not its Play
+# action's), its program found on PATH as the menu finds it; started from a
+# folder without templates.
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$root/usr/share/applications/tallomir.desktop")
 read -r -a exec_words <<<"$exec_line"
 start_from_menu() {  # start_from_menu XDG_DATA_HOME LOG
     (cd "$work/elsewhere" && XDG_DATA_HOME=$1 PATH="$root/usr/bin:$PATH" exec "${exec_words[@]}") >"$2" 2>&1 &

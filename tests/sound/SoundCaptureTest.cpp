@@ -9,7 +9,11 @@
 #include "SoundTestFiles.h"
 #include "StderrCapture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cassert>
+#include <stdexcept>
 
 #include <algorithm>
 #include <chrono>
@@ -300,9 +304,9 @@ TEST_F(SoundCaptureTest, StopInTheMiddleSilencesAndAnnouncesTheEnd)
 }
 
 // PortAudio complains on its own stream thread when a device's writes fail;
-// the user hears nothing and gets no box from that, but none of it may reach
-// stderr either.
-TEST_F(SoundCaptureTest, ADeviceThatFailsLeavesStderrEmpty)
+// the user hears nothing and gets no box from that, and none of it reaches
+// stderr. What anyone else writes there still does.
+TEST_F(SoundCaptureTest, ADeviceThatFailsLeavesStderrToOtherMessages)
 {
     const int failing = Device(kFailingDevice);
     ASSERT_GE(failing, 0);
@@ -313,8 +317,39 @@ TEST_F(SoundCaptureTest, ADeviceThatFailsLeavesStderrEmpty)
         Watched watched;
         ASSERT_TRUE(watched.slot.PlayFile(path, attempt, failing));
         EXPECT_TRUE(watched.WaitForEnd());
+        std::fprintf(stderr, "clue %d\n", attempt);
     }
-    EXPECT_EQ(err.Text(), "");
+    EXPECT_EQ(err.Text(), "clue 0\nclue 1\nclue 2\n");
+}
+
+// A crash after PortAudio's noise leaves its own message, and only that.
+TEST_F(SoundCaptureTest, ACrashStillLeavesItsMessageOnStderr)
+{
+    const int failing = Device(kFailingDevice);
+    ASSERT_GE(failing, 0);
+    const std::string path = WriteWave(dir, "voice.wav", {"", 1, 0, 1, 22050, 16}, RandomBytes(22050 * 2, 3));
+    const auto noiseThenCrash = [&](bool assertion) {
+        Watched watched;
+        watched.slot.PlayFile(path, 0, failing);
+        watched.WaitForEnd();
+        if (assertion)
+            __assert_fail("position >= 0", "SoundSlot.cpp", 90, "PlayFile");
+        // As an exception that escapes a thread or a noexcept function ends the process.
+        try {
+            throw std::runtime_error("a clue");
+        } catch (...) {
+            std::terminate();
+        }
+    };
+    using testing::AllOf;
+    using testing::HasSubstr;
+    using testing::Not;
+    EXPECT_DEATH(noiseThenCrash(true),
+                 AllOf(HasSubstr("SoundSlot.cpp:90: PlayFile: Assertion `position >= 0' failed."),
+                       Not(HasSubstr("Expression '"))));
+    EXPECT_DEATH(noiseThenCrash(false),
+                 AllOf(HasSubstr("terminate called after throwing an instance of 'std::runtime_error'"),
+                       HasSubstr("what():  a clue"), Not(HasSubstr("Expression '"))));
 }
 
 }  // namespace

@@ -190,24 +190,29 @@ TEST_F(SoundSlotTest, SampleFormatFollowsBitsAndFloatTags)
     }
 }
 
-TEST_F(SoundSlotTest, StreamThatCannotOpenShowsTheMessageAndLeavesTheSlotEmpty)
+// A stream that opens but does not start is refused the same way: a stream
+// that never runs never ends, and its chain would stop without a word.
+TEST_F(SoundSlotTest, StreamThatCannotOpenOrStartShowsTheMessageAndLeavesTheSlotEmpty)
 {
     struct Case {
         const char* name;
         Format format;
         int device;
-        PaError openError;  // forced on the next open, or 0
+        PaError openError;   // forced on the next open, or 0
+        PaError startError;  // forced on the next start, or 0
     };
     const Case cases[] = {
-        {"12 bits per sample", {"", 1, 0, 1, 44100, 12}, kSpeakers, 0},
-        {"20 bits per sample", {"", 1, 0, 1, 44100, 20}, kSpeakers, 0},
-        {"64-bit float", {"", 3, 0, 1, 44100, 64}, kSpeakers, 0},
-        {"more channels than the device", kStereo16, kMonoOnly, 0},
-        {"input-only device", kMono16, kMicrophone, 0},
-        {"no channels", {"", 1, 0, 0, 44100, 16}, kSpeakers, 0},
-        {"sample rate the device refuses", kMono16, kSpeakers, paInvalidSampleRate},
-        {"device number past the list", kMono16, 3, 0},
-        {"no device selected", kMono16, -1, 0},
+        {"12 bits per sample", {"", 1, 0, 1, 44100, 12}, kSpeakers, 0, 0},
+        {"20 bits per sample", {"", 1, 0, 1, 44100, 20}, kSpeakers, 0, 0},
+        {"64-bit float", {"", 3, 0, 1, 44100, 64}, kSpeakers, 0, 0},
+        {"more channels than the device", kStereo16, kMonoOnly, 0, 0},
+        {"input-only device", kMono16, kMicrophone, 0, 0},
+        {"no channels", {"", 1, 0, 0, 44100, 16}, kSpeakers, 0, 0},
+        {"sample rate the device refuses", kMono16, kSpeakers, paInvalidSampleRate, 0},
+        {"device number past the list", kMono16, 3, 0, 0},
+        {"no device selected", kMono16, -1, 0, 0},
+        {"start refused by the host", kMono16, kSpeakers, 0, paUnanticipatedHostError},
+        {"start refused for lack of memory", kStereo16, kSpeakers, 0, paInsufficientMemory},
     };
     for (const Case& c : cases) {
         auto slot = Slot();
@@ -216,6 +221,8 @@ TEST_F(SoundSlotTest, StreamThatCannotOpenShowsTheMessageAndLeavesTheSlotEmpty)
         prompts.Clear();
         if (c.openError)
             fakepa::FailNextOpen(c.openError);
+        if (c.startError)
+            fakepa::FailNextStart(c.startError);
 
         const std::string path = Wave(c.format, wavbuilder::Ramp(64));
         EXPECT_FALSE(slot->PlayFile(path, 1, c.device)) << c.name;
@@ -224,6 +231,9 @@ TEST_F(SoundSlotTest, StreamThatCannotOpenShowsTheMessageAndLeavesTheSlotEmpty)
         EXPECT_TRUE(slot->Samples().IsEmpty()) << c.name;
         EXPECT_FALSE(slot->IsPlaying()) << c.name;
         EXPECT_EQ(fakepa::OpenStreams(), 0) << c.name;
+        slot.reset();
+        EXPECT_EQ(std::count(ended.begin(), ended.end(), 1), 0) << c.name << ": an end for a start that failed";
+        ended.clear();
     }
 }
 
@@ -238,18 +248,6 @@ TEST_F(SoundSlotTest, FileThatCannotBeLoadedEndsBeforeAnyStream)
     EXPECT_TRUE(slot->Samples().IsEmpty());
     EXPECT_EQ(fakepa::OpenStreams(), 0);
     EXPECT_FALSE(slot->IsPlaying());
-}
-
-TEST_F(SoundSlotTest, StreamThatDoesNotStartIsEndedAtOnceAndSilent)
-{
-    auto slot = Slot();
-    fakepa::FailNextStart(paUnanticipatedHostError);
-    EXPECT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(64)), 4, kSpeakers));
-    EXPECT_FALSE(slot->IsPlaying());
-    EXPECT_TRUE(prompts.Boxes().empty());
-    slot->Abort();
-    slot.reset();
-    EXPECT_TRUE(ended.empty());
 }
 
 // Block arithmetic on a device with no latency: the stream completes on the

@@ -71,8 +71,8 @@ void InstallTimerPump()
 
 namespace {
 
-// Straight to file descriptor 2: C's stderr stream is silenced once the sound
-// system starts, and Qt's own warnings are still worth reading.
+// Straight to file descriptor 2: Qt's own warnings are worth reading whatever
+// the sound system does to C's stderr stream.
 void WriteQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const QByteArray line = (qFormatLogMessage(type, context, message) + u'\n').toLocal8Bit();

@@ -1,4 +1,5 @@
 #include "LogView.h"
+#include "LogViewAccessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,15 +53,20 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
             atEnd = value == verticalScrollBar()->maximum();
     });
     MeasureFrom(0);
+    InstallLogViewAccessibility();
 }
 
 void LogView::Append(std::string_view utf8)
 {
     const size_t open = lines.LineCount() - 1;
+    const int at = characters;
+    const QString added = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     lines.Append(utf8);
+    characters += static_cast<int>(std::min<qsizetype>(added.size(), INT_MAX - characters));
     MeasureFrom(open);
     UpdateScrollBars();
     viewport()->update();
+    AnnounceAppended(*this, at, added);
 }
 
 QString LogView::LineText(size_t i) const
@@ -186,6 +192,104 @@ void LogView::SetSelection(Place from, Place to)
     anchor = from;
     cursor = to;
     viewport()->update();
+}
+
+int LogView::OffsetOf(Place place) const
+{
+    // From whichever end is nearer: screen readers mostly ask about the newest lines.
+    const size_t count = lines.LineCount();
+    if (place.line >= count / 2) {
+        int offset = characters;
+        for (size_t i = count - 1; i > place.line; --i)
+            offset -= static_cast<int>(LineText(i).size()) + 1;
+        return offset - static_cast<int>(LineText(place.line).size()) + place.column;
+    }
+    int offset = 0;
+    for (size_t i = 0; i < place.line; ++i)
+        offset += static_cast<int>(LineText(i).size()) + 1;
+    return offset + place.column;
+}
+
+LogView::Place LogView::PlaceOf(int offset) const
+{
+    offset = std::clamp(offset, 0, characters);
+    const size_t count = lines.LineCount();
+    if (offset >= characters / 2) {
+        int end = characters;  // where line i ends
+        for (size_t i = count - 1;; --i) {
+            const int length = static_cast<int>(LineText(i).size());
+            if (offset >= end - length || i == 0)
+                return {i, std::max(0, offset - (end - length))};
+            end -= length + 1;
+        }
+    }
+    int start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int length = static_cast<int>(LineText(i).size());
+        if (offset <= start + length)
+            return {i, offset - start};
+        start += length + 1;
+    }
+    return {count - 1, static_cast<int>(LineText(count - 1).size())};
+}
+
+QString LogView::TextBetween(int start, int end) const
+{
+    if (end < 0 || end > characters)
+        end = characters;
+    start = std::clamp(start, 0, end);
+    if (start == end)
+        return {};
+    const Place from = PlaceOf(start);
+    const Place to = PlaceOf(end);
+    QString text = LineText(from.line).mid(from.column, from.line == to.line ? to.column - from.column : -1);
+    for (size_t i = from.line + 1; i <= to.line; ++i)
+        text += QLatin1Char('\n') + (i == to.line ? LineText(i).left(to.column) : LineText(i));
+    return text;
+}
+
+QString LogView::LineAt(int offset, int* start, int* end) const
+{
+    const Place place = PlaceOf(offset);
+    const QString line = LineText(place.line);
+    *start = std::clamp(offset, 0, characters) - place.column;
+    *end = *start + static_cast<int>(line.size());
+    return line;
+}
+
+void LogView::SelectionOffsets(int* start, int* end) const
+{
+    *start = OffsetOf(std::min(anchor, cursor));
+    *end = OffsetOf(std::max(anchor, cursor));
+}
+
+void LogView::SelectOffsets(int start, int end)
+{
+    SetSelection(PlaceOf(start), PlaceOf(end));
+    ShareSelection();
+}
+
+QRect LogView::CharacterRect(int offset) const
+{
+    const Place place = PlaceOf(offset);
+    const QString text = LineText(place.line);
+    const QFontMetrics metrics = fontMetrics();
+    const int x = kMargin - horizontalScrollBar()->value() + metrics.horizontalAdvance(text.left(place.column));
+    const long long row = static_cast<long long>(place.line) - verticalScrollBar()->value();
+    const int y = kMargin + static_cast<int>(std::clamp<long long>(row, -1, INT_MAX / RowHeight() - 1)) * RowHeight();
+    const int width = place.column < text.size() ? metrics.horizontalAdvance(text.at(place.column)) : 0;
+    return {x, y, width, RowHeight()};
+}
+
+int LogView::OffsetAt(QPoint viewportPoint) const { return OffsetOf(PlaceAt(viewportPoint)); }
+
+void LogView::ScrollToOffset(int offset)
+{
+    const Place place = PlaceOf(offset);
+    QScrollBar* v = verticalScrollBar();
+    const auto line = static_cast<int>(std::min<size_t>(place.line, INT_MAX));
+    if (line < v->value() || line >= v->value() + RowsInSight())
+        v->setValue(line);
 }
 
 void LogView::SelectAll()

@@ -27,6 +27,19 @@ public:
     QString SelectedText() const;
     void Copy() const;
 
+    // The text as a screen reader counts it: UTF-16 offsets, line feeds
+    // included (LogViewAccessible.cpp).
+    int CharacterCount() const { return characters; }
+    QString TextBetween(int start, int end) const;
+    // The line holding the offset, and the offsets where it starts and ends
+    // (its line feed not included).
+    QString LineAt(int offset, int* start, int* end) const;
+    void SelectionOffsets(int* start, int* end) const;
+    void SelectOffsets(int start, int end);
+    QRect CharacterRect(int offset) const;  // in the viewport's coordinates
+    int OffsetAt(QPoint viewportPoint) const;
+    void ScrollToOffset(int offset);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -57,10 +70,13 @@ private:
     void MeasureFrom(size_t line);
     void UpdateScrollBars();
     void SetSelection(Place from, Place to);
+    int OffsetOf(Place place) const;
+    Place PlaceOf(int offset) const;
     void ShareSelection() const;
 
     LogLines lines;
     int widest = 0;  // pixels of the widest line
+    int characters = 0;  // UTF-16 units of the whole text
     bool atEnd = true;
     bool updatingBars = false;
     Place anchor;

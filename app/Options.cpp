@@ -1,0 +1,95 @@
+#include "Options.h"
+
+#include "VoicesHome.h"
+
+#include <string_view>
+
+namespace {
+
+std::optional<TimeOfDay>* TimeOption(Options& options, std::string_view name)
+{
+    if (name == "--awake-at")
+        return &options.awakeAt;
+    if (name == "--asleep-at")
+        return &options.asleepAt;
+    return nullptr;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args)
+{
+    ParsedOptions parsed;
+    Options& o = parsed.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view name = args[i];
+        std::optional<std::string> value;
+        if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos) {
+            value = std::string(name.substr(eq + 1));
+            name = name.substr(0, eq);
+        }
+        const bool takesValue = name == "--template" || TimeOption(o, name);
+        if (!takesValue && value) {
+            parsed.error = "option '" + std::string(name) + "' takes no value";
+            return parsed;
+        }
+        if (takesValue && !value) {
+            if (i + 1 >= args.size()) {
+                parsed.error = "option '" + std::string(name) + "' needs a value";
+                return parsed;
+            }
+            value = args[++i];
+        }
+
+        if (name == "--help") {
+            o.help = true;
+        } else if (name == "--version") {
+            o.version = true;
+        } else if (name == "--run") {
+            o.run = true;
+        } else if (name == kVoicesHomeOption) {
+            o.voicesHome = true;
+        } else if (name == "--template") {
+            if (value->empty()) {
+                parsed.error = "option '--template' needs a template's name";
+                return parsed;
+            }
+            o.templateName = *value;
+        } else if (std::optional<TimeOfDay>* time = TimeOption(o, name)) {
+            *time = ParseTimeOfDay(*value);
+            if (!*time) {
+                parsed.error = "option '" + std::string(name) + "' wants a time as HH:MM, not '" + *value + "'";
+                return parsed;
+            }
+        } else {
+            parsed.error = "unknown option '" + args[i] + "'";
+            return parsed;
+        }
+    }
+    if (o.awakeAt.has_value() != o.asleepAt.has_value()) {
+        parsed.error = "'--awake-at' and '--asleep-at' go together";
+    } else if (o.awakeAt && *o.awakeAt == *o.asleepAt) {
+        parsed.error = "'--awake-at' and '--asleep-at' need two different times";
+    }
+    return parsed;
+}
+
+std::string UsageText()
+{
+    return "Usage: tallomir [OPTION]...\n"
+           "Plays short voice recordings, drawn at random from a template (a sub-folder\n"
+           "of the working directory), at random moments.\n"
+           "\n"
+           "  --run              press Run once the window is up\n"
+           "  --template NAME    start with template NAME, its mode and its waits\n"
+           "  --awake-at HH:MM   while running, switch to \"while awake\" at this local time\n"
+           "  --asleep-at HH:MM  while running, switch to the first template whose name\n"
+           "                     begins with \"while asleep\" at this local time\n"
+           "                     (both or neither; started without --template, the\n"
+           "                     program starts with the template of the hour)\n"
+           "  --voices-home      play from ~/.local/share/tallomir, made on first use\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n";
+}
+
+std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }

@@ -1,0 +1,32 @@
+#pragma once
+// The command line: every option is optional, and a start without any is the
+// program as it always was.
+
+#include "DaySchedule.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool run = false;         // press Run once the window is up
+    bool voicesHome = false;  // play from the voices home (the desktop entry's start)
+    std::optional<std::string> templateName;
+    // Both or neither.
+    std::optional<TimeOfDay> awakeAt;
+    std::optional<TimeOfDay> asleepAt;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+// The arguments after the program's name. "--name value" and "--name=value"
+// are the same.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+std::string UsageText();
+std::string VersionText();

@@ -1,0 +1,8 @@
+#include "MediaControls.h"
+
+// No media controls on this platform.
+struct MediaControls::Connection {};
+
+MediaControls::MediaControls(qndTallomirAPort&) {}
+
+MediaControls::~MediaControls() = default;

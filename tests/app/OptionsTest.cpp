@@ -1,0 +1,76 @@
+// The command line: what each option sets, and every way it can be wrong.
+
+#include "Options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(Options, NoneLeavesTheProgramAsItWas)
+{
+    const ParsedOptions parsed = ParseOptions({});
+    EXPECT_EQ(parsed.error, "");
+    const Options& o = parsed.options;
+    EXPECT_FALSE(o.help || o.version || o.run || o.voicesHome);
+    EXPECT_FALSE(o.templateName || o.awakeAt || o.asleepAt);
+}
+
+TEST(Options, EachOptionSetsItsOwnField)
+{
+    const ParsedOptions a = ParseOptions({"--voices-home", "--run", "--template", "while asleep 2",
+                                          "--awake-at", "7:00", "--asleep-at=22:30"});
+    ASSERT_EQ(a.error, "");
+    EXPECT_TRUE(a.options.voicesHome);
+    EXPECT_TRUE(a.options.run);
+    EXPECT_EQ(a.options.templateName, "while asleep 2");
+    EXPECT_EQ(a.options.awakeAt, (TimeOfDay{7, 0}));
+    EXPECT_EQ(a.options.asleepAt, (TimeOfDay{22, 30}));
+
+    EXPECT_TRUE(ParseOptions({"--help"}).options.help);
+    EXPECT_TRUE(ParseOptions({"--version"}).options.version);
+    EXPECT_EQ(ParseOptions({"--template=a=b"}).options.templateName, "a=b");
+    // The value is whatever follows, as with any GNU program.
+    EXPECT_EQ(ParseOptions({"--template", "--run"}).options.templateName, "--run");
+}
+
+TEST(Options, AWrongCommandLineSaysWhat)
+{
+    struct Case {
+        Args args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"-r"}, "unknown option '-r'"},
+        {{"while awake"}, "unknown option 'while awake'"},
+        {{"-platform", "offscreen"}, "unknown option '-platform'"},
+        {{"--run=yes"}, "option '--run' takes no value"},
+        {{"--template"}, "option '--template' needs a value"},
+        {{"--template="}, "option '--template' needs a template's name"},
+        {{"--awake-at"}, "option '--awake-at' needs a value"},
+        {{"--awake-at", "7:00"}, "'--awake-at' and '--asleep-at' go together"},
+        {{"--asleep-at", "22:00"}, "'--awake-at' and '--asleep-at' go together"},
+        {{"--awake-at", "7", "--asleep-at", "22:00"}, "option '--awake-at' wants a time as HH:MM, not '7'"},
+        {{"--awake-at", "07:00", "--asleep-at", "25:00"},
+         "option '--asleep-at' wants a time as HH:MM, not '25:00'"},
+        {{"--awake-at", "07:00", "--asleep-at", "7:00"}, "'--awake-at' and '--asleep-at' need two different times"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args[0];
+}
+
+TEST(Options, UsageNamesEveryOption)
+{
+    const std::string usage = UsageText();
+    for (const char* name : {"--run", "--template NAME", "--awake-at HH:MM", "--asleep-at HH:MM", "--voices-home",
+                             "--help", "--version"})
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+    EXPECT_TRUE(VersionText().starts_with("tallomir ")) << VersionText();
+}
+
+}  // namespace

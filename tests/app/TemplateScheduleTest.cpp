@@ -1,0 +1,193 @@
+// The start options and the day/night schedule through a real window on the
+// manual clock: a template chosen by name, and the switches at night and in
+// the morning, done as a person at the window would.
+
+#include "TemplateSchedule.h"
+#include "WindowHarness.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr int64_t kMinute = 60 * 1000;
+constexpr int64_t kHour = 60 * kMinute;
+constexpr TimeOfDay kAwakeAt{7, 0};
+constexpr TimeOfDay kAsleepAt{22, 30};
+constexpr const char* kSwitchedAsleep = "Schedule switched to template: while asleep";
+constexpr const char* kSwitchedAwake = "Schedule switched to template: while awake";
+
+class TemplateScheduleTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* folder : {"while awake", "while asleep", "while asleep 2", "other"}) {
+            ScratchDir::Folder(folder);
+            for (int i = 0; i < 3; ++i)
+                WindowHarness::VoiceWav(std::string(folder) + "/v" + std::to_string(i) + ".wav", i);
+        }
+    }
+
+    // The window with a schedule whose wall clock starts at `wall`.
+    qndTallomirAPort& Open(int64_t wall)
+    {
+        wallStart = wall - h.time.Now();
+        qndTallomirAPort& w = h.Open();
+        schedule = std::make_unique<TemplateSchedule>(w, kAwakeAt, kAsleepAt,
+                                                      [this] { return wallStart + h.time.Now(); });
+        return w;
+    }
+    void TearDown() override
+    {
+        schedule.reset();
+        h.Close();
+    }
+
+    bool Running() { return h.W().run.GetLabel() == "stop"; }
+    int Lines(const std::string& text)
+    {
+        const auto log = h.Log();
+        return static_cast<int>(std::count(log.begin(), log.end(), text));
+    }
+
+    WindowHarness h;
+    int64_t wallStart = 0;
+    std::unique_ptr<TemplateSchedule> schedule;
+};
+
+TEST_F(TemplateScheduleTest, TemplateByNameIsChosenAsTheListWouldElseABoxNamesThem)
+{
+    qndTallomirAPort& w = h.Open();
+    h.prompts.Clear();
+    EXPECT_TRUE(ChooseTemplateByName(w, "while asleep 2"));
+    EXPECT_EQ(w.curTemplate.GetData(), "while asleep 2");
+    EXPECT_EQ(w.State().voiceDir, "while asleep 2/");
+    EXPECT_EQ(w.State().awakeMode, 0);
+    EXPECT_EQ(w.minRandSec.GetData().number, 3);
+    EXPECT_EQ(w.maxRandSec.GetData().number, 12);
+    EXPECT_EQ(w.State().voiceFiles.size(), 3u);
+
+    EXPECT_FALSE(ChooseTemplateByName(w, "while dreaming"));
+    EXPECT_EQ(w.curTemplate.GetData(), "while asleep 2") << "an unknown name changes nothing";
+    ASSERT_EQ(h.prompts.Boxes().size(), 1u);
+    const std::string& box = h.prompts.Boxes()[0].text;
+    EXPECT_TRUE(box.starts_with("\1There is no template \"while dreaming\".\nThe templates are:\n")) << box;
+    for (const char* name : {"\nwhile awake", "\nwhile asleep", "\nwhile asleep 2", "\nother"})
+        EXPECT_NE(box.find(name), std::string::npos) << name;
+}
+
+TEST_F(TemplateScheduleTest, StartedWithoutATemplateTheHourChoosesIt)
+{
+    struct Case {
+        int64_t wall;
+        const char* folder;
+    };
+    for (const Case& c : {Case{23 * kHour, "while asleep"}, Case{3 * kHour, "while asleep"},
+                          Case{12 * kHour, "while awake"}}) {
+        Open(c.wall);
+        schedule->ChooseTemplateOfTheHour();
+        EXPECT_EQ(h.W().curTemplate.GetData(), c.folder) << c.wall;
+        EXPECT_EQ(h.W().State().awakeMode, std::string(c.folder) == "while awake") << c.wall;
+        schedule.reset();
+    }
+}
+
+// Bedtime: the voices that sound are heard to their end, then the window
+// stops, takes the first asleep template and runs again.
+TEST_F(TemplateScheduleTest, AtNightTheSoundingVoicesEndFirstThenTheAsleepRunBegins)
+{
+    qndTallomirAPort& w = Open(22 * kHour);
+    w.RunClicked();
+    h.time.Advance(25 * 1000);
+    ASSERT_EQ(h.Playing().size(), 3u) << "three awake voices sound at the switch";
+    h.time.Advance(30 * kMinute - 25 * 1000);
+    h.time.Advance(5 * 1000);
+    EXPECT_EQ(Lines(kSwitchedAsleep), 0) << "the switch waits for the voices";
+    EXPECT_EQ(w.curTemplate.GetData(), "while awake");
+    EXPECT_EQ(h.Playing().size(), 3u) << "no voice was cut";
+
+    h.EndAll();
+    h.time.Advance(TemplateSchedule::kQuietPollMs);
+    EXPECT_EQ(Lines(kSwitchedAsleep), 1);
+    EXPECT_EQ(w.curTemplate.GetData(), "while asleep");
+    EXPECT_EQ(w.State().awakeMode, 0);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(h.Playing().size(), 1u);
+    const auto log = h.Log();
+    const auto line = std::find(log.begin(), log.end(), kSwitchedAsleep);
+    ASSERT_NE(line + 1, log.end());
+    EXPECT_TRUE(line[1].starts_with("Index found at fileind: ")) << "the run follows its line";
+    EXPECT_TRUE(line[2].starts_with("Started voice 0 file: "));
+
+    // An hour on, one voice at a time sounds.
+    for (int i = 0; i < 100 && h.time.Now() < 2 * kHour; ++i) {
+        ASSERT_LE(h.Playing().size(), 1u);
+        if (!h.Playing().empty())
+            h.End(h.Playing()[0]);
+        h.time.Advance(12 * 1000);
+    }
+    EXPECT_TRUE(h.prompts.Boxes().empty());
+}
+
+TEST_F(TemplateScheduleTest, VoicesThatNeverFallQuietAreCutAfterTheLimit)
+{
+    qndTallomirAPort& w = Open(22 * kHour + 29 * kMinute);
+    w.RunClicked();
+    h.time.Advance(kMinute);
+    ASSERT_FALSE(h.Playing().empty());
+    h.time.Advance(TemplateSchedule::kQuietWaitLimitMs - TemplateSchedule::kQuietPollMs);
+    EXPECT_EQ(Lines(kSwitchedAsleep), 0);
+    h.time.Advance(2 * TemplateSchedule::kQuietPollMs);
+    EXPECT_EQ(Lines(kSwitchedAsleep), 1);
+    EXPECT_EQ(h.Playing().size(), 1u);
+    EXPECT_EQ(w.State().awakeMode, 0);
+}
+
+// Morning: the asleep voice stops at once, as Stop does, and the awake run
+// with its three chains begins.
+TEST_F(TemplateScheduleTest, InTheMorningTheAwakeRunBeginsAtOnce)
+{
+    qndTallomirAPort& w = Open(6 * kHour + 59 * kMinute);
+    schedule->ChooseTemplateOfTheHour();
+    w.RunClicked();
+    ASSERT_EQ(h.Playing().size(), 1u);
+    const int opened = h.Opened();
+    h.time.Advance(kMinute);
+    EXPECT_EQ(Lines(kSwitchedAwake), 1);
+    EXPECT_EQ(w.curTemplate.GetData(), "while awake");
+    EXPECT_EQ(w.State().awakeMode, 1);
+    EXPECT_EQ(w.minRandSec.GetData().number, 6);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(h.Playing().size(), 1u);
+    EXPECT_EQ(h.Opened(), opened + 1) << "the night's voice was cut and a new one began";
+    EXPECT_EQ(h.PendingTimers(), 2) << "the awake run's delayed starts, and no wait for the voice cut";
+}
+
+TEST_F(TemplateScheduleTest, AStoppedWindowIsLeftAlone)
+{
+    qndTallomirAPort& w = Open(22 * kHour);
+    h.NewLog();
+    h.time.Advance(10 * kHour);
+    EXPECT_THAT(h.NewLog(), IsEmpty());
+    EXPECT_EQ(w.curTemplate.GetData(), "while awake");
+    EXPECT_FALSE(Running());
+}
+
+TEST_F(TemplateScheduleTest, WithoutAnAsleepTemplateTheNightIsLoggedAndTheRunGoesOn)
+{
+    std::filesystem::remove_all("while asleep");
+    std::filesystem::remove_all("while asleep 2");
+    qndTallomirAPort& w = Open(22 * kHour + 29 * kMinute);
+    w.RunClicked();
+    h.time.Advance(kMinute);
+    EXPECT_EQ(Lines("Schedule: no template begins with \"while asleep\""), 1);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(w.curTemplate.GetData(), "while awake");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The real program left to itself on a desktop's sound server (a private
+# PulseAudio or PipeWire), under Xvfb, with a private session bus and the
+# accessibility bus. Checks, as the desktop and a screen reader see it:
+# the options that end before any window; --run; the mixer's name for every
+# stream; the media controls (MPRIS, through playerctl) and their signals;
+# the log read and heard over AT-SPI; and a night switch on the real clock,
+# a few seconds ahead (the time zone is shifted so that a minute begins then).
+# Usage: unattended-e2e.sh pulse|pipewire TALLOMIR XCLOSE DEMO_DIR
+set -euo pipefail
+server=$1 program=$(realpath "$2") xclose=$(realpath "$3") demo=$(realpath "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/session.sh"
+source "$here/../support/main-window.sh"
+reader() { /usr/bin/python3 "$here/log-reader.py" "$@"; }
+need "playerctl" playerctl
+need "at-spi2-core" /usr/libexec/at-spi-bus-launcher
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian package python3-pyatspi)"
+
+# Help, the version and a wrong command line: before any window or sound,
+# so no display is needed.
+out=$(env -u DISPLAY "$program" --help) || fail "--help exited with $?"
+[[ $out == "Usage: tallomir [OPTION]..."* ]] || fail "--help printed: $out"
+[[ $(env -u DISPLAY "$program" --version) == "tallomir "* ]] || fail "--version"
+status=0
+env -u DISPLAY "$program" --awake-at 7:00 >/dev/null 2>/tmp/err.$$ || status=$?
+err=$(cat /tmp/err.$$); rm -f /tmp/err.$$
+[ "$status" -eq 2 ] || fail "a missing --asleep-at exited with $status, not 2"
+[[ $err == *"'--awake-at' and '--asleep-at' go together"*"Usage: tallomir"* ]] || fail "stderr: $err"
+
+session_open
+session_xvfb
+session_bus
+"session_$server"
+session_start atspi /usr/libexec/at-spi-bus-launcher --launch-immediately
+wait_for 10 eval 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
+    fail "no accessibility bus"
+
+# Local time runs 48 s into a minute now, so the next minute, the night's
+# start, comes in about twelve seconds.
+seconds=$(date -u +%S)
+export TZ="TLM-0:00:$(printf %02d $(( (48 - 10#$seconds + 60) % 60 )))"
+asleep_at=$(date -d '+20 sec' +%H:%M)
+awake_at=$(date -d '+20 sec 12 hours ago' +%H:%M)
+
+cp -r "$demo"/. "$session/voices"
+cd "$session/voices"
+session_start app env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    "$program" --run --awake-at "$awake_at" --asleep-at "$asleep_at"
+find_window
+session_start follow playerctl -p tallomir --follow status
+
+# The mixer: application "Tallomir" with its icon and id, and no media role.
+wait_for 20 eval '[ -n "$(pactl list short sink-inputs)" ]' || fail "--run played nothing"
+inputs=$(pactl list sink-inputs)
+for property in 'application.name = "Tallomir"' 'application.icon_name = "tallomir"' \
+                'application.id = "tallomir"'; do
+    grep -qF "$property" <<<"$inputs" || fail "the stream lacks $property: $inputs"
+done
+grep -q 'media.role' <<<"$inputs" && fail "the stream has a media role: $inputs"
+
+# Media controls: the run shows as Playing with the voice that started.
+[ "$(playerctl -p tallomir status)" = Playing ] || fail "MPRIS status: $(playerctl -p tallomir status)"
+wait_for 10 eval '[[ $(playerctl -p tallomir metadata xesam:url) == *"/while%20awake/"* ]]' ||
+    fail "MPRIS metadata: $(playerctl -p tallomir metadata)"
+[ "$(playerctl -p tallomir metadata mpris:trackid)" != /org/mpris/MediaPlayer2/TrackList/NoTrack ] ||
+    fail "no track id for the voice that plays"
+
+# The screen reader hears the night switch's line as it is written.
+session_start listen /usr/bin/python3 "$here/log-reader.py" listen 40
+# The newest line as read at the last character is the log's last message
+# (read twice: a voice may log between the two reads).
+last_line_is_newest() {
+    local last
+    last=$(reader last-line)
+    [ -n "$last" ] && [ "$last" = "$(reader text | tail -n 1)" ] && reader text | grep -q "^Started voice 0 file: "
+}
+wait_for 10 last_line_is_newest || fail "last line read: $(reader last-line); log: $(reader text)"
+switched() { reader text | grep -qx "Schedule switched to template: while asleep"; }
+wait_for 40 switched || fail "no night switch at $asleep_at; log: $(reader text)"
+wait_for 20 eval '[[ $(playerctl -p tallomir metadata xesam:url) == *"/while%20asleep/"* ]]' ||
+    fail "no asleep voice after the switch: $(playerctl -p tallomir metadata xesam:url)"
+wait_for 5 grep -qF "'Schedule switched to template: while asleep\n'" "$session/listen.log" ||
+    fail "the switch's line was not announced: $(cat "$session/listen.log")"
+
+# Pause and Play as the media keys send them act as the Run/Stop button. The
+# status went Playing at --run, then Stopped and Playing again at the switch.
+playerctl -p tallomir pause
+wait_for 5 eval '[ "$(playerctl -p tallomir status)" = Stopped ]' || fail "pause did not stop"
+playerctl -p tallomir play
+wait_for 5 eval '[ "$(playerctl -p tallomir status)" = Playing ]' || fail "play did not run"
+wait_for 10 eval 'reader last-line | grep -q "^Started voice 0 file: "' || fail "play started no voice"
+wait_for 5 eval '[ "$(tr "\n" " " <"$session/follow.log")" = "Playing Stopped Playing Stopped Playing " ]' ||
+    fail "status signals: $(tr '\n' ' ' <"$session/follow.log")"
+
+"$xclose" "$window"
+status=0
+session_wait app || status=$?
+[ "$status" -eq 0 ] || { cat "$session/app.log"; fail "the program exited with $status"; }
+grep -q "Expression '" "$session/app.log" && fail "PortAudio's prints reached stderr: $(cat "$session/app.log")"
+echo "unattended-e2e ($server): options, mixer name, MPRIS, the log over AT-SPI and the night switch at $asleep_at"
