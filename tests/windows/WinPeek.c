@@ -1,0 +1,121 @@
+/* Reads and drives another program's windows from inside the same Wine
+ * prefix, where X11 tools see only pixels: the text of every control, the
+ * standing message boxes, closing a window as its close box would.
+ *   winpeek.exe texts TITLE    each child control of the top window TITLE:
+ *                              a line "== CLASS" then its text (UTF-8)
+ *   winpeek.exe boxes          each message box standing: "== TITLE" then its texts
+ *   winpeek.exe press-box      presses the default button of the first message box
+ *   winpeek.exe close TITLE    sends the window WM_CLOSE
+ * Exits 1 when there is no such window (no box for press-box). */
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+/* A control that does not answer in this time is reported as empty rather than hanging the test. */
+enum { kAnswerMs = 5000 };
+
+static void PrintUtf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
+    char* bytes = malloc((size_t)size);
+    if (!bytes)
+        return;
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, size, NULL, NULL);
+    /* Line ends as the shell expects them. */
+    for (const char* c = bytes; *c; c++)
+        if (*c != '\r')
+            putchar(*c);
+    free(bytes);
+}
+
+static void PrintText(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &length))
+        length = 0;
+    wchar_t* text = calloc(length + 1, sizeof(wchar_t));
+    if (!text)
+        return;
+    DWORD_PTR copied = 0;
+    if (length > 0)
+        SendMessageTimeoutW(window, WM_GETTEXT, length + 1, (LPARAM)text, SMTO_ABORTIFHUNG, kAnswerMs, &copied);
+    PrintUtf8(text);
+    putchar('\n');
+    free(text);
+}
+
+static BOOL CALLBACK PrintChild(HWND child, LPARAM unused)
+{
+    (void)unused;
+    wchar_t className[128];
+    GetClassNameW(child, className, 128);
+    printf("== ");
+    PrintUtf8(className);
+    printf("\n");
+    PrintText(child);
+    return TRUE;
+}
+
+static HWND FindTop(const char* title)
+{
+    wchar_t wide[512];
+    MultiByteToWideChar(CP_UTF8, 0, title, -1, wide, 512);
+    return FindWindowW(NULL, wide);
+}
+
+struct Boxes {
+    int print;
+    HWND first;
+};
+
+static BOOL CALLBACK VisitBox(HWND window, LPARAM data)
+{
+    struct Boxes* boxes = (struct Boxes*)data;
+    wchar_t className[16];
+    GetClassNameW(window, className, 16);
+    /* Message boxes are dialogs of the system's dialog class. */
+    if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    if (!boxes->first)
+        boxes->first = window;
+    if (boxes->print) {
+        printf("== ");
+        PrintText(window);
+        EnumChildWindows(window, PrintChild, 0);
+    }
+    return TRUE;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE\n");
+        return 2;
+    }
+    const char* command = argv[1];
+    if (strcmp(command, "boxes") == 0 || strcmp(command, "press-box") == 0) {
+        struct Boxes boxes = {strcmp(command, "boxes") == 0, NULL};
+        EnumWindows(VisitBox, (LPARAM)&boxes);
+        if (!boxes.first)
+            return 1;
+        if (!boxes.print)
+            PostMessageW(boxes.first, WM_COMMAND, IDOK, 0);
+        return 0;
+    }
+    if (argc < 3)
+        return 2;
+    HWND top = FindTop(argv[2]);
+    if (!top)
+        return 1;
+    if (strcmp(command, "texts") == 0) {
+        EnumChildWindows(top, PrintChild, 0);
+        return 0;
+    }
+    if (strcmp(command, "close") == 0) {
+        PostMessageW(top, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return 2;
+}
