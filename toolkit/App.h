@@ -8,7 +8,16 @@ int RunGuiApp(int argc, char** argv, void (*appMain)());
 // tests that run a real event loop do it too.
 void InstallTimerPump();
 
+#ifdef _WIN32
+// A wide-character GUI program (-municode -mwindows): the backend reads the
+// command line from the system in UTF-16 itself.
+#define GUI_APP_MAIN                                                       \
+    static void GuiMainFn_();                                              \
+    extern "C" int wmain(int, wchar_t**) { return RunGuiApp(0, nullptr, GuiMainFn_); } \
+    static void GuiMainFn_()
+#else
 #define GUI_APP_MAIN                                                       \
     static void GuiMainFn_();                                              \
     int main(int argc, char** argv) { return RunGuiApp(argc, argv, GuiMainFn_); } \
     static void GuiMainFn_()
+#endif

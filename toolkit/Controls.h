@@ -10,21 +10,14 @@
 #include <string_view>
 #include <vector>
 
+// The backend's view of the log: it holds the log's lines and shows those in sight.
 class LogView;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 class Button : public Ctrl {
 public:
     Button();
     Button& SetLabel(const std::string& label);
     std::string GetLabel() const;
-
-private:
-    QPushButton* button;
 };
 
 class StaticText : public Ctrl {
@@ -32,9 +25,6 @@ public:
     StaticText();
     StaticText& SetText(const std::string& text);
     std::string GetText() const;
-
-private:
-    QLabel* label;
 };
 
 // An integer field's content: no value (empty), a number, or an error value
@@ -91,7 +81,6 @@ private:
     void ApplyEditable(bool editable) override;
 
     ConvertInt convert;
-    QLineEdit* edit;
 };
 
 // Multi-line text that only the program adds to: the activity log. It keeps
@@ -138,7 +127,6 @@ private:
     void ApplyEditable(bool editable) override;
     void UserChose(int index);
 
-    QComboBox* combo;
     std::vector<std::string> keys;
     std::optional<std::string> data;
 };
@@ -160,7 +148,7 @@ private:
 
     struct Case {
         int value;
-        QRadioButton* button;
+        NativeCtrl* button;
     };
     std::vector<Case> cases;
     std::optional<int> data;

@@ -1,9 +1,6 @@
 #include "Ctrl.h"
+#include "Native.h"
 #include "TimerQueue.h"
-
-#include <QApplication>
-#include <QFontMetricsF>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +30,8 @@ Zoom CurrentZoom()
 {
     auto& zoom = ZoomState();
     if (!zoom) {
-        const QFontMetricsF metrics(QApplication::font());
-        const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        zoom = ZoomForFont(metrics.horizontalAdvance(sample) / sample.size(), metrics.height());
+        const native::FontMetrics font = native::InterfaceFont();
+        zoom = ZoomForFont(font.averageCharWidth, font.lineHeight);
     }
     return *zoom;
 }
@@ -47,18 +43,18 @@ int Zy(int units) { return static_cast<int>(std::lround(units * CurrentZoom().y)
 
 const char* t_(const char* text) { return text; }
 
-Ctrl::Ctrl(QWidget* widget) : widget(widget) {}
+Ctrl::Ctrl(NativeCtrl* native) : native(native) {}
 
 Ctrl::~Ctrl()
 {
     KillTimeCallbacks();
     for (Ctrl* child : children) {
         child->parent = nullptr;
-        child->widget->setParent(nullptr);  // the child's own destructor deletes it
+        native::Detach(child->native);  // the child's own destructor destroys it
     }
     if (parent)
         std::erase(parent->children, this);
-    delete widget;
+    native::Destroy(native);
 }
 
 Ctrl& Ctrl::LeftPosZ(int x, int cx)
@@ -93,9 +89,7 @@ Ctrl& Ctrl::NoWantFocus()
 {
     // Skipped by Tab and never focused on its own; a click still focuses it.
     wantFocus = false;
-    widget->setFocusPolicy(Qt::ClickFocus);
-    for (QWidget* part : widget->findChildren<QWidget*>())
-        part->setFocusPolicy(Qt::ClickFocus);
+    native::SetWantFocus(native, false);
     return *this;
 }
 
@@ -106,12 +100,12 @@ Ctrl& Ctrl::SetEditable(bool e)
     return *this;
 }
 
-void Ctrl::ApplyEditable(bool e) { widget->setEnabled(e); }
+void Ctrl::ApplyEditable(bool e) { native::SetEnabled(native, e); }
 
 Ctrl& Ctrl::LayoutId(const char* id)
 {
     layoutId = id;
-    widget->setObjectName(QString::fromUtf8(id));
+    native::SetName(native, id);
     return *this;
 }
 
@@ -121,33 +115,27 @@ void Ctrl::Add(Ctrl& child)
         std::erase(child.parent->children, &child);
     child.parent = this;
     children.push_back(&child);
-    child.widget->setParent(widget);
-    child.widget->show();
-    child.widget->raise();  // added later lies above
+    native::Attach(native, child.native);  // added later lies above
     child.Place();
 }
 
-Rect Ctrl::GetRect() const
-{
-    const QRect r = widget->geometry();
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
+Rect Ctrl::GetRect() const { return native::GetRect(native); }
 
-Size Ctrl::GetSize() const { return {widget->width(), widget->height()}; }
+Size Ctrl::GetSize() const { return native::ClientSize(native); }
 
 void Ctrl::Place()
 {
     if (!parent)
         return;
-    const QSize area = parent->widget->size();
+    const Size area = native::ClientSize(parent->native);
     const auto span = [](const Pos& pos, int extent, int (*zoom)(int)) {
         const int start = zoom(pos.a);
         const int size = pos.align == Align::Start ? zoom(pos.b) : extent - zoom(pos.b) - start;
         return std::pair{start, std::max(size, 0)};
     };
-    const auto [x, cx] = span(hpos, area.width(), Zx);
-    const auto [y, cy] = span(vpos, area.height(), Zy);
-    widget->setGeometry(x, y, cx, cy);
+    const auto [x, cx] = span(hpos, area.cx, Zx);
+    const auto [y, cy] = span(vpos, area.cy, Zy);
+    native::SetRect(native, {x, y, x + cx, y + cy});
 }
 
 void Ctrl::LayoutChildren()

@@ -1,6 +1,6 @@
 #pragma once
-// The base of every control: a Qt widget placed in layout units, with the
-// time callbacks and posted callbacks keyed to it.
+// The base of every control: a control of the window system placed in layout
+// units, with the time callbacks and posted callbacks keyed to it.
 
 #include "Event.h"
 #include "Geometry.h"
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+// The window system's object behind a control (a Qt widget on Linux, a window
+// handle on Windows): opaque here, only the backend looks inside.
+struct NativeCtrl;
 
 // Layout units become pixels through a zoom taken from the interface font,
 // one factor per direction, never below one pixel per unit.
@@ -51,12 +53,12 @@ public:
     void PostCallback(std::function<void()> callback, int id = 0);
     void KillTimeCallbacks();
 
-    QWidget* Widget() const { return widget; }
+    NativeCtrl* Native() const { return native; }
 
     Event<> WhenAction;
 
 protected:
-    explicit Ctrl(QWidget* widget);
+    explicit Ctrl(NativeCtrl* native);
     virtual void ApplyEditable(bool editable);
     // Places the children after the size of this control changed.
     void LayoutChildren();
@@ -70,7 +72,7 @@ private:
     };
     void Place();
 
-    QWidget* widget;
+    NativeCtrl* native;
     Ctrl* parent = nullptr;
     std::vector<Ctrl*> children;
     Pos hpos;

@@ -29,7 +29,7 @@ public:
 private:
     bool Match();
 
-    void* dir = nullptr;  // DIR*, kept out of the header
+    void* dir = nullptr;  // the system's listing (a DIR*, a find handle), kept out of the header
     std::string folder;
     std::string wildcard;
     std::string name;

@@ -1,4 +1,5 @@
 #include "AboutTexts.h"
+#include "QtCtrl.h"
 #include "WindowFixture.h"
 
 #include <QPushButton>
@@ -28,7 +29,7 @@ TEST_F(AboutTest, LeftSwitchShowsEnglishAndKeepsNoMark)
     qndTallomirAPort& w = Window();
     bool markedWhileOpen = true;
     prompts.whileOpen = [&](const RecordingPrompts::Box&) { markedWhileOpen = w.aboutL.IsMarked(); };
-    w.aboutL.Widget()->findChild<QRadioButton*>()->click();
+    Widget(w.aboutL)->findChild<QRadioButton*>()->click();
     ASSERT_EQ(prompts.Boxes().size(), 1u);
     EXPECT_EQ(prompts.Boxes()[0].text, AboutTextEnglish);
     EXPECT_EQ(prompts.Boxes()[0].text[0], '\1');
@@ -39,7 +40,7 @@ TEST_F(AboutTest, LeftSwitchShowsEnglishAndKeepsNoMark)
 TEST_F(AboutTest, RightSwitchShowsNothingAndKeepsNoMark)
 {
     qndTallomirAPort& w = Window();
-    w.aboutR.Widget()->findChild<QRadioButton*>()->click();
+    Widget(w.aboutR)->findChild<QRadioButton*>()->click();
     EXPECT_TRUE(prompts.Boxes().empty());
     EXPECT_FALSE(w.aboutR.IsMarked());
     EXPECT_EQ(w.aboutR.GetData(), 1);
@@ -49,18 +50,18 @@ TEST_F(AboutTest, RightSwitchShowsNothingAndKeepsNoMark)
 TEST_F(AboutTest, ClicksOnTheSwitchesDoNotPressAbout)
 {
     qndTallomirAPort& w = Window();
-    w.Widget()->show();
+    Widget(w)->show();
     for (Switch* sw : {&w.aboutL, &w.aboutR}) {
-        auto* radio = sw->Widget()->findChild<QRadioButton*>();
-        const QPoint centre = radio->mapTo(w.Widget(), radio->rect().center());
-        QWidget* hit = w.Widget()->childAt(centre);
-        EXPECT_TRUE(hit == radio || hit == sw->Widget()) << sw->GetLayoutId();
+        auto* radio = Widget(*sw)->findChild<QRadioButton*>();
+        const QPoint centre = radio->mapTo(Widget(w), radio->rect().center());
+        QWidget* hit = Widget(w)->childAt(centre);
+        EXPECT_TRUE(hit == radio || hit == Widget(*sw)) << sw->GetLayoutId();
     }
     const Rect about = w.about.GetRect();
-    EXPECT_EQ(w.Widget()->childAt(QPoint((about.left + about.right) / 2, about.bottom - 2)),
-              w.about.Widget());
+    EXPECT_EQ(Widget(w)->childAt(QPoint((about.left + about.right) / 2, about.bottom - 2)),
+              Widget(w.about));
 
-    w.aboutR.Widget()->findChild<QRadioButton*>()->click();
+    Widget(w.aboutR)->findChild<QRadioButton*>()->click();
     EXPECT_TRUE(prompts.Boxes().empty()) << "About must not have been pressed";
 }
 

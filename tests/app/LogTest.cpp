@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "QtCtrl.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -14,8 +15,8 @@ using LogTest = WindowFixture;
 // Rows of text the log's view has room for, less the editor's margins of 4 pixels.
 int RowsInSight(LineEdit& log)
 {
-    const QWidget* view = static_cast<QAbstractScrollArea*>(log.Widget())->viewport();
-    return (view->height() - 2 * 4) / log.Widget()->fontMetrics().lineSpacing();
+    const QWidget* view = static_cast<QAbstractScrollArea*>(Widget(log))->viewport();
+    return (view->height() - 2 * 4) / Widget(log)->fontMetrics().lineSpacing();
 }
 
 int LineCount(LineEdit& log)
@@ -45,7 +46,7 @@ TEST_F(LogTest, FileNamesShowReadably)
 TEST_F(LogTest, EveryAppendScrollsToTheEndEvenAfterTheUserScrolledUp)
 {
     qndTallomirAPort& w = Window();
-    w.Widget()->show();
+    Widget(w)->show();
     for (int i = 0; i < 100; ++i)
         w.AppendLog("Index found at fileind: " + std::to_string(i) + "\n");
     ASSERT_GT(w.text.GetScrollMax(), 0);
@@ -61,8 +62,8 @@ TEST_F(LogTest, StaysAtTheEndWhenTheFirstLongLineBringsTheSideScrollBar)
     qndTallomirAPort& w = Window();
     // Laid out as on screen but not painted (Qt's painting threads are
     // beyond ThreadSanitizer's sight).
-    w.Widget()->setUpdatesEnabled(false);
-    w.Widget()->show();
+    Widget(w)->setUpdatesEnabled(false);
+    Widget(w)->show();
     for (int i = 0; i < 50; ++i)
         w.AppendLog("Trying next voice..\n");
     QApplication::processEvents();
@@ -78,8 +79,8 @@ TEST_F(LogTest, StaysAtTheEndWhenTheFirstLongLineBringsTheSideScrollBar)
 TEST_F(LogTest, IsSkippedByTheTabKey)
 {
     qndTallomirAPort& w = Window();
-    EXPECT_FALSE(w.text.Widget()->focusPolicy() & Qt::TabFocus);
-    for (const QWidget* part : w.text.Widget()->findChildren<QWidget*>())
+    EXPECT_FALSE(Widget(w.text)->focusPolicy() & Qt::TabFocus);
+    for (const QWidget* part : Widget(w.text)->findChildren<QWidget*>())
         EXPECT_FALSE(part->focusPolicy() & Qt::TabFocus) << part->metaObject()->className();
 }
 

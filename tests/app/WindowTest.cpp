@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "QtCtrl.h"
 #include "TimerQueue.h"
 
 #include <QWidget>
@@ -111,17 +112,17 @@ TEST_F(WindowTest, CannotBeMadeSmallerThanTheLayout)
     EXPECT_EQ(w.GetMinSize(), (Size{Zx(560), Zy(332)}));
     w.SetSize({100, 100});
     EXPECT_EQ(w.GetSize(), (Size{Zx(560), Zy(332)}));
-    EXPECT_EQ(w.Widget()->minimumSize(), QSize(Zx(560), Zy(332)));
+    EXPECT_EQ(Widget(w)->minimumSize(), QSize(Zx(560), Zy(332)));
 }
 
 TEST_F(WindowTest, LaterControlsLieAboveEarlierOnes)
 {
     qndTallomirAPort& w = Window();
-    const QList<QObject*> order = w.Widget()->children();
+    const QList<QObject*> order = Widget(w)->children();
     const std::vector<Ctrl*> controls = Controls(w);
     std::vector<int> positions;
     for (Ctrl* c : controls)
-        positions.push_back(static_cast<int>(order.indexOf(c->Widget())));
+        positions.push_back(static_cast<int>(order.indexOf(Widget(*c))));
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 

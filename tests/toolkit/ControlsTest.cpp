@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "QtCtrl.h"
 #include "Random.h"
 #include "Utf8.h"
 
@@ -54,7 +55,7 @@ TEST(EditMinMax, HoldsTheValueSetAndReadsTypedText)
 // The user picks with activated(); the program's own SetData must not fire.
 void UserPicks(DropList& list, int index)
 {
-    auto* combo = static_cast<QComboBox*>(list.Widget());
+    auto* combo = static_cast<QComboBox*>(Widget(list));
     combo->setCurrentIndex(index);
     Q_EMIT combo->activated(index);
 }
@@ -82,7 +83,7 @@ TEST(DropList, KeepsAValueThatIsNoEntrysKeyAndShowsNothing)
     EXPECT_EQ(list.GetIndex(), -1) << "adding an entry must not select it";
     list <<= "while awake";
     EXPECT_EQ(list.GetData(), "while awake");
-    EXPECT_EQ(static_cast<QComboBox*>(list.Widget())->currentIndex(), -1);
+    EXPECT_EQ(static_cast<QComboBox*>(Widget(list))->currentIndex(), -1);
 }
 
 TEST(DropList, NotEditableLocksTheList)
@@ -90,9 +91,9 @@ TEST(DropList, NotEditableLocksTheList)
     DropList list;
     list.Add("a", "a");
     list.SetEditable(false);
-    EXPECT_FALSE(list.Widget()->isEnabled());
+    EXPECT_FALSE(Widget(list)->isEnabled());
     list.SetEditable(true);
-    EXPECT_TRUE(list.Widget()->isEnabled());
+    EXPECT_TRUE(Widget(list)->isEnabled());
 }
 
 TEST(Switch, OneCaseSwitchStartsUnmarkedAndFollowsItsValue)
@@ -104,7 +105,7 @@ TEST(Switch, OneCaseSwitchStartsUnmarkedAndFollowsItsValue)
 
     std::vector<int> seen;
     sw.WhenAction = [&] { seen.push_back(*sw.GetData()); sw <<= 1; };
-    sw.Widget()->findChild<QRadioButton*>()->click();
+    Widget(sw)->findChild<QRadioButton*>()->click();
     EXPECT_EQ(seen, std::vector<int>({0})) << "the click selects the case before the action runs";
     EXPECT_FALSE(sw.IsMarked());
     EXPECT_EQ(sw.GetData(), 1);
@@ -113,7 +114,7 @@ TEST(Switch, OneCaseSwitchStartsUnmarkedAndFollowsItsValue)
 TEST(LineEdit, InsertsAtTheEndAndScrollsThere)
 {
     LineEdit log;
-    log.Widget()->resize(200, 80);
+    Widget(log)->resize(200, 80);
     for (int i = 0; i < 200; ++i)
         log.Insert(log.GetLength(), "line " + std::to_string(i) + "\n");
     ASSERT_GT(log.GetScrollMax(), 0);

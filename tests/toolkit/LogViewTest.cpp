@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "LogLines.h"
+#include "QtCtrl.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -94,20 +95,20 @@ class LogViewTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        log.Widget()->resize(320, 120);
+        Widget(log)->resize(320, 120);
         // Laid out as on screen but not painted: Qt paints on threads of its
         // own, which ThreadSanitizer cannot follow into uninstrumented Qt.
-        log.Widget()->setUpdatesEnabled(false);
-        log.Widget()->show();
+        Widget(log)->setUpdatesEnabled(false);
+        Widget(log)->show();
         QApplication::processEvents();
     }
 
-    QWidget* Viewport() { return static_cast<QAbstractScrollArea*>(log.Widget())->viewport(); }
+    QWidget* Viewport() { return static_cast<QAbstractScrollArea*>(Widget(log))->viewport(); }
 
     // The last line is in sight, and the view reaches no further than it.
     void ExpectAtTheEnd()
     {
-        const int rows = (Viewport()->height() - 2 * 4) / log.Widget()->fontMetrics().lineSpacing();
+        const int rows = (Viewport()->height() - 2 * 4) / Widget(log)->fontMetrics().lineSpacing();
         const std::string text = log.GetText();
         const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
         EXPECT_EQ(log.GetScrollPos(), log.GetScrollMax());
@@ -125,7 +126,7 @@ protected:
     // The middle of the row-th line in sight; x from the left edge of the view.
     QPoint Row(int row, int x)
     {
-        const int height = log.Widget()->fontMetrics().lineSpacing();
+        const int height = Widget(log)->fontMetrics().lineSpacing();
         return {x, 4 + row * height + height / 2};
     }
 
@@ -146,7 +147,7 @@ protected:
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent press(QEvent::KeyPress, key, modifiers, key < 0x80 ? QString(QChar(key)) : QString());
-        QApplication::sendEvent(log.Widget(), &press);
+        QApplication::sendEvent(Widget(log), &press);
     }
 
     void WheelUp()
@@ -192,7 +193,7 @@ TEST_F(LogViewTest, CopiesPartOfALineAtTheCharactersUnderTheMouse)
 {
     log.Insert(0, "Started playing file: pesem čarovnice.wav\n");
     QApplication::processEvents();
-    const QFontMetrics metrics = log.Widget()->fontMetrics();
+    const QFontMetrics metrics = Widget(log)->fontMetrics();
     const int start = 4 + metrics.horizontalAdvance(QStringLiteral("Started playing file: "));
     const int end = 4 + metrics.horizontalAdvance(QStringLiteral("Started playing file: pesem čarovnice"));
     Drag(Row(0, start), Row(0, end));
@@ -205,7 +206,7 @@ TEST_F(LogViewTest, PaintsTheNameAsQtDrawsItAndMarksTheSelection)
         GTEST_SKIP() << "Qt paints on threads of its own, out of ThreadSanitizer's sight";
     const QString line = QStringLiteral("Started playing file: pesem čarovnice.wav");
     log.Insert(0, line.toStdString() + "\n");
-    log.Widget()->setUpdatesEnabled(true);
+    Widget(log)->setUpdatesEnabled(true);
     QWidget* view = Viewport();
     const QImage shot = view->grab().toImage();
 
@@ -262,12 +263,12 @@ TEST_F(LogViewTest, WheelAndKeysScrollAndTheNextLineBringsTheEndBack)
 TEST_F(LogViewTest, AResizeKeepsTheEndInSightOnlyWhenItWasThere)
 {
     AddLines(100);
-    log.Widget()->resize(320, 200);
+    Widget(log)->resize(320, 200);
     QApplication::processEvents();
     ExpectAtTheEnd();
 
     log.SetScrollPos(10);
-    log.Widget()->resize(320, 100);
+    Widget(log)->resize(320, 100);
     QApplication::processEvents();
     EXPECT_EQ(log.GetScrollPos(), 10);
 }

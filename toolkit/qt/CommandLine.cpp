@@ -1,0 +1,15 @@
+#include "CommandLine.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+std::vector<std::string> CommandLine()
+{
+    std::vector<std::string> args;
+    if (!QCoreApplication::instance())
+        return args;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        args.push_back(all[i].toLocal8Bit().toStdString());
+    return args;
+}

@@ -1,0 +1,62 @@
+#include "Native.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+// Texts longer than this (the About essays) go into a scrolling pane so the
+// box never grows taller than the screen.
+constexpr int kLongTextChars = 600;
+
+} // namespace
+
+void native::ShowBox(PromptKind kind, const std::string& shown, bool plain)
+{
+    const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+
+    QDialog box(QApplication::activeWindow());
+    box.setWindowTitle(QApplication::applicationName());
+    box.setModal(true);
+
+    auto* icon = new QLabel;
+    const auto pixmap = kind == PromptKind::Exclamation ? QStyle::SP_MessageBoxWarning
+                                                        : QStyle::SP_MessageBoxInformation;
+    icon->setPixmap(box.style()->standardIcon(pixmap).pixmap(32, 32));
+    icon->setAlignment(Qt::AlignTop);
+
+    QWidget* body;
+    if (text.size() > kLongTextChars) {
+        auto* pane = new QPlainTextEdit;
+        pane->setReadOnly(true);
+        pane->setPlainText(text);
+        pane->setMinimumSize(520, 360);
+        body = pane;
+    } else {
+        auto* label = new QLabel;
+        // Plain text: a path with brackets or angle brackets is shown as it is.
+        label->setTextFormat(plain ? Qt::PlainText : Qt::AutoText);
+        label->setText(text);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        body = label;
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(body, 1);
+    auto* column = new QVBoxLayout(&box);
+    column->addLayout(row);
+    column->addWidget(buttons);
+
+    QApplication::beep();
+    box.exec();
+}
