@@ -26,7 +26,7 @@ RequestExecutionLevel user
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 
-!insertmacro MUI_PAGE_LICENSE "${STAGE}\license.txt"
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/license.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -44,16 +44,16 @@ FunctionEnd
 
 Section "Tallomir"
     SetOutPath "$INSTDIR"
-    File "${STAGE}\tallomir.exe"
-    File "${STAGE}\license.txt"
+    File "${STAGE}/tallomir.exe"
+    File "${STAGE}/license.txt"
     SetOutPath "$INSTDIR\demo"
-    File /r "${STAGE}\demo\*"
+    File /r "${STAGE}/demo/*"
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
-    ; The shortcut starts the program in the install folder; the program
-    ; itself moves to its voices home.
-    CreateShortCut "$SMPROGRAMS\Tallomir.lnk" "$INSTDIR\tallomir.exe" "" "$INSTDIR\tallomir.exe" 0
+    ; As the Linux menu entry: started from the Start menu, the program plays
+    ; from its voices home.
+    CreateShortCut "$SMPROGRAMS\Tallomir.lnk" "$INSTDIR\tallomir.exe" "--voices-home" "$INSTDIR\tallomir.exe" 0
 
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
