@@ -1,8 +1,9 @@
 /* Plays a known sound through PortAudio's MME host API on the default output
  * and exits: a sine of 441 Hz, 16-bit stereo at 44100 Hz, for the number of
- * seconds given (default 1). What the sink hears is compared to it, which
- * proves the cross-built PortAudio, Wine and the sound server together.
- *   mme_tone.exe [SECONDS] */
+ * seconds given, and writes the same frames to TONE.raw. What the sink hears
+ * is compared to that file, which proves the cross-built PortAudio, Wine and
+ * the sound server together, before the program is blamed for anything.
+ *   mme_tone.exe SECONDS TONE.raw */
 
 #include <portaudio.h>
 
@@ -17,6 +18,8 @@ struct Tone {
     long frames;
 };
 
+static short Sample(long frame) { return (short)(12000 * sin(2 * M_PI * 441.0 * (double)frame / kRate)); }
+
 static int Fill(const void* input, void* output, unsigned long count, const PaStreamCallbackTimeInfo* time,
                 PaStreamCallbackFlags flags, void* data)
 {
@@ -24,9 +27,7 @@ static int Fill(const void* input, void* output, unsigned long count, const PaSt
     struct Tone* tone = data;
     short* out = output;
     for (unsigned long i = 0; i < count; i++, tone->frame++) {
-        short value = 0;
-        if (tone->frame < tone->frames)
-            value = (short)(12000 * sin(2 * M_PI * 441.0 * (double)tone->frame / kRate));
+        const short value = tone->frame < tone->frames ? Sample(tone->frame) : 0;
         out[2 * i] = out[2 * i + 1] = value;
     }
     /* A second of silence after the tone lets MME play out its queue. */
@@ -35,8 +36,20 @@ static int Fill(const void* input, void* output, unsigned long count, const PaSt
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? atof(argv[1]) : 1.0;
-    struct Tone tone = {0, (long)(seconds * kRate)};
+    if (argc != 3) {
+        fprintf(stderr, "usage: mme_tone SECONDS TONE.raw\n");
+        return 2;
+    }
+    struct Tone tone = {0, (long)(atof(argv[1]) * kRate)};
+    FILE* raw = fopen(argv[2], "wb");
+    if (!raw)
+        return 1;
+    for (long frame = 0; frame < tone.frames; frame++) {
+        const short value = Sample(frame);
+        const short pair[kChannels] = {value, value};
+        fwrite(pair, sizeof pair, 1, raw);
+    }
+    fclose(raw);
     if (Pa_Initialize() != paNoError)
         return 1;
     const PaDeviceIndex device = Pa_GetDefaultOutputDevice();

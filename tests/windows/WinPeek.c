@@ -6,6 +6,8 @@
  *   winpeek.exe boxes          each message box standing: "== TITLE" then its texts
  *   winpeek.exe press-box      presses the default button of the first message box
  *   winpeek.exe close TITLE    sends the window WM_CLOSE
+ *   winpeek.exe clipboard      the clipboard's text (UTF-8), then empties it, so
+ *                              that a copy that failed is not read as a new one
  * Exits 1 when there is no such window (no box for press-box). */
 
 #include <windows.h>
@@ -91,7 +93,7 @@ static BOOL CALLBACK VisitBox(HWND window, LPARAM data)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE\n");
+        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | clipboard\n");
         return 2;
     }
     const char* command = argv[1];
@@ -103,6 +105,19 @@ int main(int argc, char** argv)
         if (!boxes.print)
             PostMessageW(boxes.first, WM_COMMAND, IDOK, 0);
         return 0;
+    }
+    if (strcmp(command, "clipboard") == 0) {
+        if (!OpenClipboard(NULL))
+            return 1;
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        const wchar_t* text = data ? GlobalLock(data) : NULL;
+        if (text) {
+            PrintUtf8(text);
+            GlobalUnlock(data);
+        }
+        EmptyClipboard();
+        CloseClipboard();
+        return text ? 0 : 1;
     }
     if (argc < 3)
         return 2;
