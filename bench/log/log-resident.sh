@@ -7,16 +7,25 @@
 set -euo pipefail
 program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-300}
 
-source "$(dirname "$0")/../../tests/support/desktop-session.sh"
+support=$(cd "$(dirname "$0")/../../tests/support" && pwd)
+source "$support/session.sh"
+source "$support/main-window.sh"
+session_open
+session_xvfb
+session_capture
+cp -r "$demo"/. "$session/voices"
+cd "$session/voices"
+session_start app "$program"
+app_pid=$last_pid
+find_window
 sleep 3
 
 set_field 238 1  # MinRandomTimeSec
 set_field 418 2  # MaxRandomTimeSec
-# shellcheck disable=SC2046
-xdotool mousemove --window "$window" $(at 44 14) click 1
+click 44 14  # Run
 
 resident_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"; }
-voices() { find "$work/captures" -name 'stream-*.raw' | wc -l; }
+voices() { find "$session/captures" -name 'stream-*.raw' | wc -l; }
 
 sleep 60
 rss0=$(resident_kb) voices0=$(voices)

@@ -11,57 +11,38 @@
 set -euo pipefail
 program=$(realpath "$1") awake_min=${2:-30} asleep_min=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-pulse="$here/../../tests/support/private-pulse.sh"
+source "$here/../../tests/support/session.sh"
+source "$here/../../tests/support/main-window.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tallomir-soak.XXXXXX")
-xvfb_pid= app_pid= sub_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$sub_pid" ] && kill "$sub_pid" 2>/dev/null || true
-    [ -n "$mix_pid" ] && kill "$mix_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    "$pulse" stop "$work/pulse" || true
-    [ -n "${KEEP_SOAK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-    local limit=$(( $1 * 10 )); shift
-    for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-
-mkdir -p "$work/pulse" "$work/caps" "$work/run/while awake" "$work/run/while asleep"
-"$pulse" start "$work/pulse"
-eval "$("$pulse" env "$work/pulse")"
+# KEEP_SOAK=1 keeps the recordings.
+[ -n "${KEEP_SOAK:-}" ] && export KEEP_SESSION=1
+session_open
+work=$session
+mkdir -p "$work/caps" "$work/voices/while awake" "$work/voices/while asleep"
+session_pulse
 
 # The sink's monitor over one stretch: mix_start NAME, mix_stop.
-mix_pid=
 mix_start() {
     parec -d tallomir_sink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
         >"$work/mix-$1.raw" 2>/dev/null &
-    mix_pid=$!
+    remember mix $!
 }
-mix_stop() { kill "$mix_pid"; wait "$mix_pid" 2>/dev/null || true; mix_pid=; }
+mix_stop() { end mix; }
 
 # Noise of 0.6 to 1.6 s: long enough for the recorder to join each stream
 # before it ends. sox draws new noise each time; the checker reads the files.
 for i in 0 1 2 3 4 5; do
     len=$(awk -v i="$i" 'BEGIN { print 0.6 + i * 0.2 }')
-    sox -r 44100 -c 2 -n -b 16 -e signed "$work/run/while awake/voice$i.wav" synth "$len" whitenoise vol 0.3
-    sox -r 44100 -c 2 -n -b 16 -e signed "$work/run/while asleep/night$i.wav" synth "$len" whitenoise vol 0.3
+    sox -r 44100 -c 2 -n -b 16 -e signed "$work/voices/while awake/voice$i.wav" synth "$len" whitenoise vol 0.3
+    sox -r 44100 -c 2 -n -b 16 -e signed "$work/voices/while asleep/night$i.wav" synth "$len" whitenoise vol 0.3
 done
 
-for n in $(seq 90 160); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-wait_for 20 xdotool getdisplaygeometry || fail "Xvfb did not start"
+session_xvfb
 
 # One recorder per stream, started the moment PulseAudio announces it.
 mkfifo "$work/events"
 pactl subscribe >"$work/events" &
-sub_pid=$!
+remember subscribe $!
 (
     while read -r _ kind _ what index; do
         [ "$what" = sink-input ] && [ "$kind" = "'new'" ] || continue
@@ -72,10 +53,11 @@ sub_pid=$!
 ) &
 sleep 0.5
 
-cd "$work/run"
+cd "$work/voices"
 "$program" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-source "$here/../../tests/support/main-window.sh"
+remember app $app_pid
+find_window
 run_stop() { click 44 14; }
 stop() { run_stop; date +%s.%N >>"$work/stops.txt"; }
 
@@ -128,18 +110,16 @@ stretch asleep "$asleep_min"
 mix_stop
 
 kill "$app_pid"
-wait "$app_pid" || true
-app_pid=
+session_wait app || true
 sleep 1
-kill "$sub_pid"
-sub_pid=
+end subscribe
 
 echo "stderr of the program: $(wc -c <"$work/app.err") bytes"
 head -5 "$work/app.err"
 ls "$work/caps" | sed 's/\.raw$//' | sort -n | sed "s|.*|$work/caps/&.raw|" | grep -vxFf "$work/awake-caps.txt" >"$work/asleep-caps.txt" || true
-python3 "$here/tails-heard.py" awake "$work/run" "$work/mix-awake.raw" "$work/stops.txt" "$work/awake-caps.txt" |
+python3 "$here/tails-heard.py" awake "$work/voices" "$work/mix-awake.raw" "$work/stops.txt" "$work/awake-caps.txt" |
     tee -a "$work/summary.txt"
-python3 "$here/tails-heard.py" asleep "$work/run" "$work/mix-asleep.raw" "$work/stops.txt" "$work/asleep-caps.txt" |
+python3 "$here/tails-heard.py" asleep "$work/voices" "$work/mix-asleep.raw" "$work/stops.txt" "$work/asleep-caps.txt" |
     tee -a "$work/summary.txt"
 echo "== summary"
 cat "$work/summary.txt"

@@ -10,41 +10,24 @@
 set -euo pipefail
 program=$(realpath "$1") seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
-pulse="$here/../../tests/support/private-pulse.sh"
+source "$here/../../tests/support/session.sh"
+source "$here/../../tests/support/main-window.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tallomir-kill.XXXXXX")
-xvfb_pid= app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    "$pulse" stop "$work/pulse" || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-    local limit=$(( $1 * 10 )); shift
-    for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-
-mkdir -p "$work/pulse" "$work/run/while awake"
-"$pulse" start "$work/pulse"
-eval "$("$pulse" env "$work/pulse")"
+session_open
+work=$session
+mkdir -p "$work/voices/while awake"
+session_pulse
 for i in 0 1 2; do
-    sox -r 22050 -c 1 -n -b 16 -e signed "$work/run/while awake/long$i.wav" synth 60 whitenoise vol 0.3
+    sox -r 22050 -c 1 -n -b 16 -e signed "$work/voices/while awake/long$i.wav" synth 60 whitenoise vol 0.3
 done
 
-for n in $(seq 90 160); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-wait_for 20 xdotool getdisplaygeometry || fail "Xvfb did not start"
+session_xvfb
 
-cd "$work/run"
+cd "$work/voices"
 "$program" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-source "$here/../../tests/support/main-window.sh"
+remember app $app_pid
+find_window
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
@@ -60,14 +43,14 @@ c0=$(cpu); sleep "$seconds"; c1=$(cpu)
 playing=$(per_minute $((c1 - c0)))
 echo "three voices playing: $playing CPU s per minute"
 
-"$pulse" kill "$work/pulse"
+pulse kill
 sleep 5
 c0=$(cpu); sleep "$seconds"; c1=$(cpu)
 standing=$(per_minute $((c1 - c0)))
 kill -0 "$app_pid" || fail "the program died with its sound server"
 echo "server killed, boxes standing ($(boxes) boxes): $standing CPU s per minute"
 
-"$pulse" start "$work/pulse"
+pulse start
 for _ in $(seq 1 10); do
     id=$(xdotool search --onlyvisible --name "^$(basename "$program")\$" 2>/dev/null | tail -1) || break
     [ -n "$id" ] || break

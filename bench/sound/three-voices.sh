@@ -10,7 +10,7 @@ build=$(cd "$1" && pwd)
 rounds=${2:-3}
 here=$(cd "$(dirname "$0")" && pwd)
 program="$build/bench/sound/three_voices"
-paced="$here/../../tests/sound/paced-sink.sh"
+session="$here/../../tests/support/session.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallomir-three.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -41,7 +41,7 @@ for round in \$(seq 1 $rounds); do
 done
 SH
 echo "== CPU, three 10 s voices on a paced null sink, $rounds rounds"
-"$paced" bash "$work/rounds.sh" | tee "$work/cpu.txt"
+"$session" run pulse record -- bash "$work/rounds.sh" | tee "$work/cpu.txt"
 awk '
     { for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "cpu_s") v = kv[2] }
       sum[$1] += v; n[$1]++ }
@@ -56,13 +56,7 @@ awk '
     }' "$work/cpu.txt" | tee "$work/cpu-summary.txt"
 
 echo "== Memory, three 20 MB recordings on ALSA's null device"
-mkdir -m 700 "$work/home"
-cat >"$work/null.conf" <<ALSA
-pcm.tallomir_null { type null }
-pcm.default pcm.tallomir_null
-ALSA
-HOME="$work/home" ALSA_CONFIG_PATH="$work/null.conf" \
-    "$program" play "$work"/big1.wav "$work"/big2.wav "$work"/big3.wav | tee "$work/memory.txt"
+"$session" run null -- "$program" play "$work"/big1.wav "$work"/big2.wav "$work"/big3.wav | tee "$work/memory.txt"
 awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); m[kv[1]] = kv[2] } }
      END { printf "peak growth %.1f MB for %.1f MB of samples (%.2f times)\n",
                   (m["peak_rss_kb"] - m["rss_before_kb"]) / 1024, m["sample_kb"] / 1024,

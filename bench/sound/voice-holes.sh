@@ -13,7 +13,7 @@ rounds=${2:-10}
 seconds=${3:-2}
 busy=${4:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-paced="$here/../../tests/sound/paced-sink.sh"
+session="$here/../../tests/support/session.sh"
 latencies=(low high 100 250 500 slot)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallomir-holes.XXXXXX")
 pids=()
@@ -28,7 +28,7 @@ for _ in $(seq 1 "$busy"); do
     pids+=($!)
 done
 echo "== $busy busy processes on $(nproc) cores; $rounds rounds of ${seconds} s voices at ${latencies[*]}"
-"$paced" "$build/bench/sound/voice_holes" "$rounds" "$seconds" "${latencies[@]}" | tee "$work/table.txt"
+"$session" run pulse record -- "$build/bench/sound/voice_holes" "$rounds" "$seconds" "${latencies[@]}" | tee "$work/table.txt"
 for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; done
 pids=()
 

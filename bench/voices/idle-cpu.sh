@@ -8,7 +8,17 @@
 set -euo pipefail
 program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-60}
 
-source "$(dirname "$0")/../../tests/support/desktop-session.sh"
+support=$(cd "$(dirname "$0")/../../tests/support" && pwd)
+source "$support/session.sh"
+source "$support/main-window.sh"
+session_open
+session_xvfb
+session_capture
+cp -r "$demo"/. "$session/voices"
+cd "$session/voices"
+session_start app "$program"
+app_pid=$last_pid
+find_window
 sleep 3
 
 ticks_per_second=$(getconf CLK_TCK)
@@ -38,16 +48,15 @@ threads
 
 set_field 238 100  # MinRandomTimeSec
 set_field 418 30   # MaxRandomTimeSec
-# shellcheck disable=SC2046
-xdotool mousemove --window "$window" $(at 44 14) click 1
+click 44 14  # Run
 
 # The first voice plays at once, the delayed ones at 12 and 24 s; the null
 # device plays each at once, and then all three chains wait 100 s.
 sleep 26
-streams_before=$(ls "$work/captures" | wc -l)
+streams_before=$(ls "$session/captures" | wc -l)
 [ "$streams_before" -ge 3 ] || fail "Run played $streams_before voices, expected 3"
 measure waiting
-streams_after=$(ls "$work/captures" | wc -l)
+streams_after=$(ls "$session/captures" | wc -l)
 [ "$streams_after" -eq "$streams_before" ] || fail "a voice played during the waiting minute"
 echo "  threads after the waiting minute:"
 threads

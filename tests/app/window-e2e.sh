@@ -5,25 +5,31 @@
 # Usage: window-e2e.sh TALLOMIR XCLOSE DEMO_DIR [SCREENSHOT.png]
 set -euo pipefail
 program=$(realpath "$1") xclose=$(realpath "$2") demo=$(realpath "$3") shot=${4:-}
+support=$(cd "$(dirname "$0")/../support" && pwd)
+source "$support/session.sh"
+source "$support/main-window.sh"
 
-source "$(dirname "$0")/../support/desktop-session.sh"
+session_open
+session_xvfb
+session_capture
+cp -r "$demo"/. "$session/voices"
+cd "$session/voices"
+session_start app "$program"
+find_window
 sleep 0.5  # let the window paint before the picture is taken
 
-import -window root "$work/shot.png"
-[ -n "$shot" ] && cp "$work/shot.png" "$shot"
-colours=$(identify -format '%k' "$work/shot.png")
+import -window root "$session/shot.png"
+[ -n "$shot" ] && cp "$session/shot.png" "$shot"
+colours=$(identify -format '%k' "$session/shot.png")
 [ "$colours" -gt 16 ] || fail "the screenshot is nearly blank ($colours colours)"
 
-# Press Run: its button is the first control at the top left.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --window "$window" 20 15 click 1
-captured() { [ -n "$(find "$work/captures" -name 'stream-*.raw' -size +1k)" ]; }
+click 44 14  # Run
+captured() { [ -n "$(find "$session/captures" -name 'stream-*.raw' -size +1k)" ]; }
 wait_for 60 captured || fail "Run played nothing"
 
 "$xclose" "$window"
-wait_for 20 bash -c "! kill -0 $app_pid" || fail "the program did not end when its window closed"
+wait_for 20 bash -c "! kill -0 $(cat "$session/pid/app")" || fail "the program did not end when its window closed"
 status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || { cat "$work/app.log"; fail "the program exited with $status"; }
-echo "window-e2e: window shown, voices played ($(ls "$work/captures" | wc -l) streams), closed cleanly"
+session_wait app || status=$?
+[ "$status" -eq 0 ] || { cat "$session/app.log"; fail "the program exited with $status"; }
+echo "window-e2e: window shown, voices played ($(ls "$session/captures" | wc -l) streams), closed cleanly"

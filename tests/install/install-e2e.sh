@@ -8,28 +8,17 @@
 # Usage: install-e2e.sh SOURCE_ROOT XCLOSE [SCREENSHOT_DIR]
 set -euo pipefail
 source_root=$(realpath "$1") xclose=$(realpath "$2") shots=${3:-}
+source "$source_root/tests/support/session.sh"
+source "$source_root/tests/support/main-window.sh"
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
+session_open
+work=$session
 mounts=()
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || true; done
-    rm -rf "$work"
+    session_close
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-    local limit=$(( $1 * 10 ))
-    shift
-    for _ in $(seq "$limit"); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # --- the package and its files
 deb=$("$source_root/scripts/package.sh" "$work")
@@ -86,25 +75,9 @@ lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; f
 grep -v 'running with root privileges' "$work/lintian" || true
 
 # --- the desktop: Xvfb and an ALSA device that captures every stream.
-for n in $(seq 90 160); do
-    [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-wait_for 20 xdotool getdisplaygeometry || fail "Xvfb did not start"
-mkdir -p "$work/home" "$work/captures" "$work/elsewhere"
-cat >"$work/asound.conf" <<CONF
-pcm.capture {
-    type file
-    slave.pcm "nullsink"
-    file "|cat >$work/captures/stream-\$\$.raw"
-    format "raw"
-}
-pcm.nullsink { type null }
-pcm.!default "capture"
-CONF
-export ALSA_CONFIG_PATH=$work/asound.conf HOME=$work/home XDG_RUNTIME_DIR=$work
+session_xvfb
+session_capture
+mkdir -p "$work/elsewhere"
 unset QT_QPA_PLATFORM
 
 # The command line of the desktop entry, its program found on PATH as the
@@ -114,15 +87,13 @@ read -r -a exec_words <<<"$exec_line"
 start_from_menu() {  # start_from_menu XDG_DATA_HOME LOG
     (cd "$work/elsewhere" && XDG_DATA_HOME=$1 PATH="$root/usr/bin:$PATH" exec "${exec_words[@]}") >"$2" 2>&1 &
     app_pid=$!
+    remember app "$app_pid"
 }
-title="Tallomir by Quendra: ver Jun 30 2022"
-main_window() { xdotool search --name "^$title\$" | head -1; }
 close_and_wait() {  # close_and_wait WINDOW EXPECTED_STATUS LOG
     "$xclose" "$1"
     wait_for 20 bash -c "! kill -0 $app_pid" || fail "the program did not end when its window closed"
     local status=0
-    wait "$app_pid" || status=$?
-    app_pid=
+    session_wait app || status=$?
     [ "$status" -eq "$2" ] || { cat "$3"; fail "the program exited with $status, not $2"; }
 }
 snapshot() { (cd "$1" && find . -printf '%p %s %T@ %m\n' | sort && find . -type f -exec md5sum {} + | sort); }
@@ -131,16 +102,15 @@ data=$work/data
 home=$data/tallomir
 start_from_menu "$data" "$work/first.log"
 wait_for 30 main_window || { cat "$work/first.log"; fail "no window titled '$title'"; }
-window=$(main_window)
-xdotool windowmove "$window" 0 0
+find_window
 diff -r "$source_root/demo" "$home" || fail "the voices home does not hold exactly the demo templates"
 sleep 0.5  # let the window paint before the picture is taken
 import -window root "$work/first.png"
 [ -n "$shots" ] && cp "$work/first.png" "$shots/from-menu.png"
 [ "$(identify -format '%k' "$work/first.png")" -gt 16 ] || fail "the screenshot is nearly blank"
 
-# Run is the first control at the top left; the first voice starts at once.
-xdotool mousemove --window "$window" 20 15 click 1
+# Run; the first voice starts at once.
+click 44 14
 heard_demo_voice() {
     local wav capture offset
     for wav in "$home/while awake"/*.wav; do

@@ -1,7 +1,7 @@
 // The real window on real PortAudio through ALSA's pulse plugin, while the
-// private PulseAudio behind it dies, is missing or loses its sink. Run by
-// server-fault.sh, which starts the server (or leaves it down) and hands over
-// the script that kills and restarts it. Each chain that meets the fault ends
+// private PulseAudio behind it dies, is missing or loses its sink. Run in a
+// session of tests/support/session.sh, which starts the server (or leaves it
+// down) and kills and restarts it when the test asks. Each chain that meets the fault ends
 // in one box and arms nothing more: a program with no timer pending and no
 // stream sounding cannot spin. Real time only bounds how long a step may take.
 
@@ -45,16 +45,15 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds bound = k
     return true;
 }
 
-// The private server, through the script that started it.
+// The private server, through the session that started it.
 bool Server(const std::string& command)
 {
-    const char* ctl = std::getenv("TALLOMIR_PULSE_CTL");
-    const char* dir = std::getenv("TALLOMIR_PULSE_DIR");
-    if (!ctl || !dir) {
-        ADD_FAILURE() << "run through tests/voices/server-fault.sh";
+    const char* session = std::getenv("TALLOMIR_SESSION_SH");
+    if (!session || !std::getenv("TALLOMIR_SESSION")) {
+        ADD_FAILURE() << "run in a session: tests/support/session.sh run pulse -- TEST";
         return false;
     }
-    return std::system(("'" + std::string(ctl) + "' " + command + " '" + dir + "'").c_str()) == 0;
+    return std::system(("'" + std::string(session) + "' pulse " + command).c_str()) == 0;
 }
 
 int SinkInputs()
