@@ -12,6 +12,8 @@
 #include <stdlib.h>
 
 enum { kRate = 44100, kChannels = 2, kFramesPerBuffer = 1024 };
+/* As the program asks: a busy machine leaves holes in a shorter queue. */
+static const double kLatencySeconds = 0.5;
 
 struct Tone {
     long frame;
@@ -59,7 +61,7 @@ int main(int argc, char** argv)
     }
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
     printf("device %s, host API %s\n", info->name, Pa_GetHostApiInfo(info->hostApi)->name);
-    PaStreamParameters params = {device, kChannels, paInt16, info->defaultHighOutputLatency, NULL};
+    PaStreamParameters params = {device, kChannels, paInt16, kLatencySeconds, NULL};
     PaStream* stream;
     PaError error = Pa_OpenStream(&stream, NULL, &params, kRate, kFramesPerBuffer, paNoFlag, Fill, &tone);
     if (error == paNoError)

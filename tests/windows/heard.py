@@ -7,9 +7,9 @@
       start, the frequency from zero crossings (Hz) and the peak (0..1)
   heard.py span WAV
       seconds from a 16-bit PCM file's first audible sample to its last
-  heard.py same REC EXPECTED_RAW
+  heard.py same REC EXPECTED_RAW [FROM_SECONDS]
       exits 0 when the expected s16le stereo bytes occur in the recording
-      whole, as one run, bit for bit
+      (after FROM_SECONDS) whole, as one run, bit for bit
 """
 import struct
 import sys
@@ -58,8 +58,9 @@ def span(path):
     print("%.3f" % ((loud[-1] - loud[0] + 1) / rate if loud else 0))
 
 
-def same(path, expected_path):
+def same(path, expected_path, start_seconds):
     with open(path, "rb") as f:
+        f.seek(start_seconds * RATE * 4)
         recording = f.read()
     with open(expected_path, "rb") as f:
         expected = f.read()
@@ -73,6 +74,6 @@ if __name__ == "__main__":
     elif command == "span":
         span(sys.argv[2])
     elif command == "same":
-        same(sys.argv[2], sys.argv[3])
+        same(sys.argv[2], sys.argv[3], int(float(sys.argv[4])) if len(sys.argv) > 4 else 0)
     else:
         sys.exit(__doc__)

@@ -45,10 +45,28 @@ press() { xdotool mousemove --window "$window" $(at "$1" "$2"); sleep 0.3; xdoto
 label_is() { peek texts "$title" | grep -qx "$1"; }
 near() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !((a - b) <= d && (b - a) <= d) }'; }
 
+# first_voice FROM: waits for the first stretch of sound after FROM seconds to
+# end; prints "start end frequency peak".
+first_voice() {
+    local from=$1 line
+    for _ in $(seq 300); do
+        line=$(segments_since "$from" | head -1)
+        if [ -n "$line" ] && awk -v e="$(echo "$line" | cut -d' ' -f2)" -v now="$(recorded)" \
+            'BEGIN { exit !(now - e > 0.7) }'; then
+            echo "$line"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # --- The parts before the program: PortAudio's MME output through Wine
 # reaches the sink bit for bit.
+from=$(recorded)
 (cd "$session" && wine "$mme_tone" 1 tone.raw) >"$session/mme_tone.log" 2>&1 || fail "mme_tone: $(cat "$session/mme_tone.log")"
-wait_for 10 python3 "$heard" same "$TALLOMIR_RECORDING" "$session/tone.raw" ||
+first_voice "$from" >/dev/null || fail "the sink heard nothing of PortAudio's MME tone"
+python3 "$heard" same "$TALLOMIR_RECORDING" "$session/tone.raw" "$from" ||
     fail "the sink did not hear PortAudio's MME tone bit for bit"
 echo "wine-e2e: PortAudio MME under Wine reached the sink bit for bit"
 
@@ -79,21 +97,6 @@ close_program() {
         fail "the program did not end after its window closed"
     session_wait app || status=$?
     [ "$status" -eq 0 ] || fail "the program exited with status $status"
-}
-# first_voice FROM: waits for the first stretch of sound after FROM seconds to
-# end; prints "start end frequency peak".
-first_voice() {
-    local from=$1 line
-    for _ in $(seq 300); do
-        line=$(segments_since "$from" | head -1)
-        if [ -n "$line" ] && awk -v e="$(echo "$line" | cut -d' ' -f2)" -v now="$(recorded)" \
-            'BEGIN { exit !(now - e > 0.7) }'; then
-            echo "$line"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
 }
 started_name() { log_text | sed -n "s/^Started voice $1 file: //p" | head -1; }
 
