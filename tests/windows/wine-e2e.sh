@@ -207,6 +207,44 @@ press 44 14
 close_program
 echo "wine-e2e: three chains started in order; with the broken file's box standing, another voice started and was heard"
 
+# --- Asleep: one voice at a time. The template is chosen in its list as a
+# user does: open it, go to the top, down so many, Enter.
+choose_template() {
+    local downs
+    for downs in 0 1 2 3; do
+        press 262 37
+        sleep 0.3
+        xdotool key Home
+        for _ in $(seq "$downs"); do xdotool key Down; done
+        xdotool key Return
+        sleep 0.3
+        peek texts "$title" | grep -qx "$1" && return 0
+    done
+    return 1
+}
+rm -rf "$home/while asleep"
+mkdir "$home/while asleep"
+sox -n -r 44100 -c 2 -b 16 "$home/while asleep/hush.wav" synth 2 sine 441 vol 0.5
+start_program
+choose_template "while asleep" || fail "could not choose the template 'while asleep'"
+run_at=$(recorded)
+press 44 14
+wait_for 60 past_third_chain
+stopped_at=$(recorded)
+press 44 14
+wait_for 10 label_is run || fail "Stop did not turn the button back into run"
+log=$(log_text)
+chains=$(echo "$log" | sed -n 's/^Started voice \([0-9]\) file: .*/\1/p' | tr -d '\n')
+[ "$chains" = 0 ] || fail "asleep, chain starts in the log: '$chains', not only 0: $log"
+# The voices that ended before Stop (the one it cut is shorter).
+voices=$(segments_since "$run_at" | awk -v s="$stopped_at" '$2 < s')
+[ "$(echo "$voices" | wc -l)" -ge 2 ] || fail "asleep, fewer than two voices heard in 27 s: $voices"
+# Two voices at once would sound as one longer stretch.
+echo "$voices" | awk '{ l = $2 - $1; if (l < 1.95 || l > 2.05) { print "a stretch of " l " s"; exit 1 } }' ||
+    fail "asleep, not one two-second voice at a time: $voices"
+close_program
+echo "wine-e2e: asleep, $(echo "$voices" | wc -l) voices heard one at a time, one chain"
+
 # --- Uninstall: the program goes, the voices home stays.
 uninstaller=$(winepath -w "$program_dir/uninstall.exe")
 wine "$uninstaller" /S /CurrentUser || fail "the uninstaller failed"
