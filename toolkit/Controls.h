@@ -91,8 +91,8 @@ public:
     LineEdit();
     int GetLength() const;  // in characters
     // Each line feed breaks the line; the text shows as ReadableUtf8 makes it.
-    // At the end this costs the same however long the log; elsewhere it
-    // rebuilds the log.
+    // The log only grows: pos is its length, and the cost is the same however
+    // long it is.
     void Insert(int pos, const std::string& utf8);
     std::string GetText() const;  // a copy of the whole log
 

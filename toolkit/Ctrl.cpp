@@ -144,14 +144,14 @@ void Ctrl::LayoutChildren()
         child->Place();
 }
 
-void Ctrl::SetTimeCallback(int delayMs, std::function<void()> callback, int id)
+void Ctrl::SetTimeCallback(int delayMs, std::function<void()> callback)
 {
-    TimerQueue::Instance().Set(this, id, delayMs, std::move(callback));
+    TimerQueue::Instance().Set(this, delayMs, std::move(callback));
 }
 
-void Ctrl::PostCallback(std::function<void()> callback, int id)
+void Ctrl::PostCallback(std::function<void()> callback)
 {
-    TimerQueue::Instance().Set(this, id, 0, std::move(callback));
+    TimerQueue::Instance().Set(this, 0, std::move(callback));
 }
 
 void Ctrl::KillTimeCallbacks() { TimerQueue::Instance().KillAll(this); }

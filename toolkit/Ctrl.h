@@ -49,8 +49,8 @@ public:
     Rect GetRect() const;  // pixels, relative to the parent
     Size GetSize() const;
 
-    void SetTimeCallback(int delayMs, std::function<void()> callback, int id = 0);
-    void PostCallback(std::function<void()> callback, int id = 0);
+    void SetTimeCallback(int delayMs, std::function<void()> callback);
+    void PostCallback(std::function<void()> callback);
     void KillTimeCallbacks();
 
     NativeCtrl* Native() const { return native; }

@@ -30,9 +30,6 @@ public:
             handler(args...);
     }
 
-    bool IsEmpty() const { return handlers.empty(); }
-    void Clear() { handlers.clear(); }
-
 private:
     std::vector<std::function<void(Args...)>> handlers;
 };

@@ -24,7 +24,6 @@ public:
     // A directory other than "." and "..".
     bool IsFolder() const;
     bool IsHidden() const { return !name.empty() && name[0] == '.'; }
-    bool IsFile() const { return found && !directory; }
 
 private:
     bool Match();

@@ -15,13 +15,13 @@ TimerQueue& TimerQueue::Instance()
     return queue;
 }
 
-void TimerQueue::Set(const void* owner, int id, int delayMs, std::function<void()> callback)
+void TimerQueue::Set(const void* owner, int delayMs, std::function<void()> callback)
 {
     std::function<void()> wakeUp;
     {
         std::lock_guard guard(lock);
         const int64_t deadline = clock->NowMs() + std::max(delayMs, 0);
-        entries.push_back({deadline, nextSeq++, owner, id, std::move(callback)});
+        entries.push_back({deadline, nextSeq++, owner, std::move(callback)});
         wakeUp = wake;
     }
     if (wakeUp)

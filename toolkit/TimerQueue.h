@@ -37,8 +37,8 @@ public:
     // The process's one queue, as the toolkit has one event loop.
     static TimerQueue& Instance();
 
-    // Thread-safe. Arming never cancels another entry, even under the same id.
-    void Set(const void* owner, int id, int delayMs, std::function<void()> callback);
+    // Thread-safe. Arming never cancels another entry of the same owner.
+    void Set(const void* owner, int delayMs, std::function<void()> callback);
     // Drops every entry of the owner; a callback of it that is running goes on.
     void KillAll(const void* owner);
 
@@ -68,7 +68,6 @@ private:
         int64_t deadline;
         uint64_t seq;
         const void* owner;
-        int id;
         std::function<void()> callback;
     };
 

@@ -27,7 +27,6 @@ public:
     void Run();
     void Open();
     void Close();
-    bool IsOpen() const;
 
 private:
     class Frame;

@@ -283,15 +283,4 @@ TEST_F(LogViewTest, TakesNoTyping)
     EXPECT_EQ(log.GetText(), "Trying next voice..\n");
 }
 
-TEST(LineEdit, InsertsInTheMiddleAtACharacterPosition)
-{
-    LineEdit log;
-    log.Insert(0, "čb\n");
-    log.Insert(1, "a");
-    EXPECT_EQ(log.GetText(), "čab\n");
-    log.Insert(0, "first\n");
-    EXPECT_EQ(log.GetText(), "first\nčab\n");
-    EXPECT_EQ(log.GetLength(), 10);
-}
-
 } // namespace

@@ -38,11 +38,11 @@ TEST_F(TimerQueueTest, FiresByDeadlineThenByArmingOrder)
     EXPECT_EQ(fired.back(), "300");
 }
 
-TEST_F(TimerQueueTest, ArmingUnderTheSameIdCancelsNothing)
+TEST_F(TimerQueueTest, ArmingOnTheSameWindowCancelsNothing)
 {
-    window.SetTimeCallback(12000, Mark("slot 1"), 0);
-    window.SetTimeCallback(24000, Mark("slot 2"), 0);
-    window.SetTimeCallback(5000, Mark("wait"), 0);
+    window.SetTimeCallback(12000, Mark("slot 1"));
+    window.SetTimeCallback(24000, Mark("slot 2"));
+    window.SetTimeCallback(5000, Mark("wait"));
     EXPECT_EQ(TimerQueue::Instance().Pending(&window), 3);
 
     time.Advance(24000);

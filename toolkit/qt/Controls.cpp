@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -93,23 +94,10 @@ int LineEdit::GetLength() const
     return static_cast<int>(std::min<size_t>(view->Lines().CharCount(), INT_MAX));
 }
 
-void LineEdit::Insert(int pos, const std::string& utf8)
+void LineEdit::Insert([[maybe_unused]] int pos, const std::string& utf8)
 {
-    const std::string shown = ReadableUtf8(utf8);
-    if (pos >= GetLength()) {
-        view->Append(shown);
-        return;
-    }
-    // Not the log's way: only the program adds to it, and at the end.
-    std::string text = view->Lines().Text();
-    size_t at = 0;
-    for (int chars = 0; at < text.size(); ++at) {
-        const bool lead = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-        if (lead && chars++ == std::max(pos, 0))
-            break;
-    }
-    text.insert(at, shown);
-    view->SetText(text);
+    assert(pos == GetLength());
+    view->Append(ReadableUtf8(utf8));
 }
 
 std::string LineEdit::GetText() const { return view->Lines().Text(); }

@@ -63,14 +63,6 @@ void LogView::Append(std::string_view utf8)
     viewport()->update();
 }
 
-void LogView::SetText(std::string_view utf8)
-{
-    lines.Clear();
-    widest = 0;
-    anchor = cursor = {};
-    Append(utf8);
-}
-
 QString LogView::LineText(size_t i) const
 {
     const std::string_view line = lines.Line(i);

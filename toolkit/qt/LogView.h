@@ -16,7 +16,6 @@ public:
     explicit LogView(QWidget* parent = nullptr);
 
     void Append(std::string_view utf8);
-    void SetText(std::string_view utf8);
     const LogLines& Lines() const { return lines; }
 
     // Keeps the newest line in sight, also when the view is laid out again

@@ -102,5 +102,3 @@ void TopWindow::Run()
 }
 
 void TopWindow::Close() { frame->close(); }
-
-bool TopWindow::IsOpen() const { return frame->isVisible(); }
