@@ -21,6 +21,11 @@ set_target_properties(PkgConfig::PORTAUDIO PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${TALLOMIR_PORTAUDIO_DIR}/include"
     INTERFACE_LINK_LIBRARIES "winmm;ole32;uuid")
 add_library(PkgConfig::ALSA INTERFACE IMPORTED GLOBAL)
+# The sound library and the fake PortAudio include the header without linking
+# the library: it is found everywhere, as on Linux, where it lies in the
+# system's include folder.
+set(PORTAUDIO_INCLUDE_DIRS ${TALLOMIR_PORTAUDIO_DIR}/include)
+include_directories(SYSTEM ${PORTAUDIO_INCLUDE_DIRS})
 
 # The program sits at the top of its install folder, the demo templates beside it.
 set(CMAKE_INSTALL_BINDIR . CACHE PATH "")

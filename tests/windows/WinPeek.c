@@ -3,8 +3,8 @@
  * standing message boxes, closing a window as its close box would.
  *   winpeek.exe texts TITLE    each child control of the top window TITLE:
  *                              a line "== CLASS" then its text (UTF-8)
- *   winpeek.exe boxes          each message box standing: "== TITLE" then its texts
- *   winpeek.exe press-box      presses the default button of the first message box
+ *   winpeek.exe boxes          each box standing: "== TITLE" then its controls
+ *   winpeek.exe press-box      presses the button of the first box
  *   winpeek.exe close TITLE    sends the window WM_CLOSE
  *   winpeek.exe clipboard      the clipboard's text (UTF-8), then empties it, so
  *                              that a copy that failed is not read as a new one
@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -25,7 +27,7 @@ static void PrintUtf8(const wchar_t* text)
     if (!bytes)
         return;
     WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, size, NULL, NULL);
-    /* Line ends as the shell expects them. */
+    /* A control's own line breaks are CR LF. */
     for (const char* c = bytes; *c; c++)
         if (*c != '\r')
             putchar(*c);
@@ -72,13 +74,12 @@ struct Boxes {
     HWND first;
 };
 
+/* A box is a visible top-level window with an owner: the system's message
+ * box as well as a box of the program's own. */
 static BOOL CALLBACK VisitBox(HWND window, LPARAM data)
 {
     struct Boxes* boxes = (struct Boxes*)data;
-    wchar_t className[16];
-    GetClassNameW(window, className, 16);
-    /* Message boxes are dialogs of the system's dialog class. */
-    if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window))
+    if (!IsWindowVisible(window) || !GetWindow(window, GW_OWNER))
         return TRUE;
     if (!boxes->first)
         boxes->first = window;
@@ -90,20 +91,37 @@ static BOOL CALLBACK VisitBox(HWND window, LPARAM data)
     return TRUE;
 }
 
+static BOOL CALLBACK FindButton(HWND child, LPARAM data)
+{
+    wchar_t className[16];
+    GetClassNameW(child, className, 16);
+    if (lstrcmpiW(className, L"Button") != 0)
+        return TRUE;
+    *(HWND*)data = child;
+    return FALSE;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
         fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | clipboard\n");
         return 2;
     }
+    /* Line ends as the shell expects them, not the console's CR LF. */
+    _setmode(_fileno(stdout), _O_BINARY);
     const char* command = argv[1];
     if (strcmp(command, "boxes") == 0 || strcmp(command, "press-box") == 0) {
         struct Boxes boxes = {strcmp(command, "boxes") == 0, NULL};
         EnumWindows(VisitBox, (LPARAM)&boxes);
         if (!boxes.first)
             return 1;
-        if (!boxes.print)
-            PostMessageW(boxes.first, WM_COMMAND, IDOK, 0);
+        if (!boxes.print) {
+            HWND button = NULL;
+            EnumChildWindows(boxes.first, FindButton, (LPARAM)&button);
+            if (!button)
+                return 1;
+            PostMessageW(button, BM_CLICK, 0, 0);
+        }
         return 0;
     }
     if (strcmp(command, "clipboard") == 0) {

@@ -46,7 +46,7 @@ label_is() { peek texts "$title" | grep -qx "$1"; }
 near() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !((a - b) <= d && (b - a) <= d) }'; }
 
 # first_voice FROM: waits for the first stretch of sound after FROM seconds to
-# end; prints "start end frequency peak".
+# end; prints it as heard.py does: start end sounding holes frequency peak.
 first_voice() {
     local from=$1 line
     for _ in $(seq 300); do
@@ -115,9 +115,9 @@ name=$(started_name 0)
 [ -f "$home/while awake/$name" ] || fail "the log names '$name', which is not a demo voice"
 voice=$(first_voice "$from") || fail "nothing heard after Run"
 expected=$(python3 "$heard" span "$home/while awake/$name")
-length=$(echo "$voice" | awk '{ printf "%.3f", $2 - $1 }')
+read -r _ _ length holes _ <<<"$voice"
 near "$length" "$expected" 0.05 || fail "heard $length s of $name, whose sound lasts $expected s"
-echo "wine-e2e: Run played $name, heard whole ($length s of $expected s); the log reads it"
+echo "wine-e2e: Run played $name, heard whole ($length s of $expected s, $holes holes); the log reads it"
 
 press 524 14
 wait_for 10 eval 'peek boxes | grep -q "O programu"' || fail "About showed no box with its text"
@@ -148,13 +148,12 @@ for width in u8 s16 s24 s32 f32; do
     wait_for 10 eval '[ -n "$(started_name 0)" ]' || fail "$width: no voice started"
     [ "$(started_name 0)" = "$file" ] || fail "$width: the log names '$(started_name 0)', not '$file'"
     voice=$(first_voice "$from") || fail "$width: nothing heard"
-    read -r start end frequency peak <<<"$voice"
-    length=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
+    read -r _ _ length holes frequency peak <<<"$voice"
     near "$length" "${width_seconds[$width]}" 0.03 || fail "$width: heard $length s of ${width_seconds[$width]} s"
     near "$frequency" 441 10 || fail "$width: heard $frequency Hz, not 441 Hz"
     near "$peak" 0.5 0.03 || fail "$width: heard a peak of $peak, not 0.5"
     close_program
-    echo "wine-e2e: $width ($file): logged, heard whole ($length s, $frequency Hz, peak $peak)"
+    echo "wine-e2e: $width ($file): logged, heard whole ($length s, $frequency Hz, peak $peak, $holes holes)"
 done
 
 # --- Stop silences at once: a six-second voice stopped one second in is cut,
@@ -173,8 +172,7 @@ wait_for 10 label_is run || fail "Stop did not turn the button back into run"
 sleep 2
 voice=$(segments_since "$from")
 [ "$(echo "$voice" | wc -l)" -eq 1 ] || fail "more than one sound after Run: $voice"
-read -r start end _ <<<"$voice"
-length=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
+read -r _ end length _ <<<"$voice"
 awk -v l="$length" 'BEGIN { exit !(l < 4) }' || fail "Stop did not cut the voice: $length s of 6 s heard"
 close_program
 echo "wine-e2e: Stop cut a 6 s voice after $length s; silence $(awk -v e="$end" -v s="$stopped_at" 'BEGIN { printf "%.2f", e - s }') s after the click"
@@ -240,7 +238,7 @@ chains=$(echo "$log" | sed -n 's/^Started voice \([0-9]\) file: .*/\1/p' | tr -d
 voices=$(segments_since "$run_at" | awk -v s="$stopped_at" '$2 < s')
 [ "$(echo "$voices" | wc -l)" -ge 2 ] || fail "asleep, fewer than two voices heard in 27 s: $voices"
 # Two voices at once would sound as one longer stretch.
-echo "$voices" | awk '{ l = $2 - $1; if (l < 1.95 || l > 2.05) { print "a stretch of " l " s"; exit 1 } }' ||
+echo "$voices" | awk '{ if ($3 < 1.95 || $3 > 2.05) exit 1 }' ||
     fail "asleep, not one two-second voice at a time: $voices"
 close_program
 echo "wine-e2e: asleep, $(echo "$voices" | wc -l) voices heard one at a time, one chain"
