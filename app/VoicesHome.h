@@ -1,6 +1,7 @@
 #pragma once
 // The voices home: the folder a start from the desktop's menu plays from,
-// $XDG_DATA_HOME/tallomir, made and seeded with the demo templates on first use.
+// $XDG_DATA_HOME/tallomir on Linux, Documents\Tallomir on Windows, made and
+// seeded with the demo templates on first use.
 
 #include <filesystem>
 #include <string>
@@ -13,8 +14,8 @@ inline constexpr const char* kVoicesHomeOption = "--voices-home";
 std::filesystem::path VoicesHomePath(const char* xdgDataHome, const char* home);
 
 // The demo templates installed beside the program (share/tallomir/demo next
-// to bin/), found from the program file's own place so that an unpacked
-// package works where it lies.
+// to bin/ on Linux, demo\ beside the .exe on Windows), found from the program
+// file's own place so that an unpacked package works where it lies.
 std::filesystem::path InstalledDemoFolder();
 
 // Makes `home` a folder to play from: when nothing is there yet it is created

@@ -1,13 +1,19 @@
 #include "SoundSystem.h"
 
+#include <portaudio.h>
+
+#ifndef _WIN32
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <portaudio.h>
+#endif
 
 #include <cstdio>
 
 namespace {
 
+// Windows' MME host API prints nothing, and a GUI program there has no
+// console: only Linux has noise to silence and a configuration to check.
+#ifndef _WIN32
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 void IgnoreJackMessage(const char*) {}
 
@@ -48,6 +54,7 @@ bool AlsaConfigurationIsUsable()
     return snd_config_search(snd_config, "pcm.default", &node) == 0 ||
            snd_config_search(snd_config, "pcm.dmix", &node) == 0;
 }
+#endif
 
 DeviceRecord RecordOf(int index, const PaDeviceInfo& info)
 {
@@ -85,9 +92,13 @@ SoundSystem& SoundSystem::Get()
 
 SoundSystem::SoundSystem()
 {
+#ifdef _WIN32
+    initResult = Pa_Initialize();
+#else
     SilenceBackendNoise();
     SilencePortAudioPrints();
     initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
+#endif
 }
 
 SoundSystem::~SoundSystem()

@@ -1,6 +1,9 @@
 #include "Controls.h"
+#include "LogView.h"
+#include "Utf8.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 
 IntValue ConvertInt::Scan(std::string_view text) const
@@ -42,6 +45,24 @@ EditMinMax<int, ConvertInt>& EditMinMax<int, ConvertInt>::NotNull(bool b)
 }
 
 IntValue EditMinMax<int, ConvertInt>::GetData() const { return convert.Scan(GetText()); }
+
+int LineEdit::GetLength() const
+{
+    return static_cast<int>(std::min<size_t>(view->Lines().CharCount(), INT_MAX));
+}
+
+void LineEdit::Insert([[maybe_unused]] int pos, const std::string& utf8)
+{
+    assert(pos == GetLength());
+    view->Append(ReadableUtf8(utf8));
+}
+
+std::string LineEdit::GetText() const { return view->Lines().Text(); }
+
+void LineEdit::ScrollToEnd() { view->ScrollToEnd(); }
+
+// The log takes no typing either way; only the program adds to it.
+void LineEdit::ApplyEditable(bool) {}
 
 int DropList::GetIndex() const
 {

@@ -77,6 +77,14 @@ std::optional<int64_t> TimerQueue::NextDeadline() const
         ->deadline;
 }
 
+std::optional<int64_t> TimerQueue::WaitForNext() const
+{
+    const auto next = NextDeadline();
+    if (!next)
+        return std::nullopt;
+    return std::max<int64_t>(0, *next - GetClock().NowMs());
+}
+
 int TimerQueue::Pending() const
 {
     std::lock_guard guard(lock);

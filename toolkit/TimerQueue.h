@@ -52,6 +52,8 @@ public:
     int RunDue();
 
     std::optional<int64_t> NextDeadline() const;
+    // Milliseconds from now to the earliest deadline, 0 when one is due; none when empty.
+    std::optional<int64_t> WaitForNext() const;
     int Pending() const;
     int Pending(const void* owner) const;
 

@@ -12,6 +12,26 @@ bool HasFormType(const char* id)
     return std::strcmp(id, "RIFF") == 0 || std::strcmp(id, "LIST") == 0;
 }
 
+// Paths are UTF-8. Windows' narrow file functions read them in the ANSI code
+// page instead, so there they go through the wide-character ones.
+std::filesystem::path FilePath(const char* path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(path)));
+#else
+    return path;
+#endif
+}
+
+FILE* OpenForReading(const char* path)
+{
+#ifdef _WIN32
+    return _wfopen(FilePath(path).c_str(), L"rb");
+#else
+    return std::fopen(path, "rb");
+#endif
+}
+
 }  // namespace
 
 ChunkWalker::ChunkWalker(const char* path)
@@ -21,7 +41,7 @@ ChunkWalker::ChunkWalker(const char* path)
     // end through stdio costs a read of the file's last block.
     if (!MeasureFile(path))
         return;
-    file.reset(std::fopen(path, "rb"));
+    file.reset(OpenForReading(path));
     if (file && !Rewind()) {
         file.reset();
         chunks.clear();
@@ -127,7 +147,7 @@ bool ChunkWalker::MeasureFile(const char* path)
 {
     // Fails for anything but a regular file (or a link to one).
     std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
+    const uintmax_t size = std::filesystem::file_size(FilePath(path), error);
     if (error || size > uintmax_t(kMaxFileSize))
         return false;
     fileSize = static_cast<int32_t>(size);

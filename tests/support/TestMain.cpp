@@ -1,8 +1,20 @@
 // Every test binary runs with a QApplication on Qt's offscreen platform, so
-// controls can be built without a display.
+// controls can be built without a display. On Windows the controls need
+// nothing started: the window system is always there.
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#else
 
 #include <QApplication>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -14,3 +26,5 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+#endif

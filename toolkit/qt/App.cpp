@@ -49,14 +49,12 @@ private:
 
     void Rearm()
     {
-        TimerQueue& queue = TimerQueue::Instance();
-        const auto next = queue.NextDeadline();
-        if (!next) {
+        const auto wait = TimerQueue::Instance().WaitForNext();
+        if (!wait) {
             timer.stop();
             return;
         }
-        const int64_t wait = std::max<int64_t>(0, *next - queue.GetClock().NowMs());
-        timer.start(static_cast<int>(std::min<int64_t>(wait, INT32_MAX)));
+        timer.start(static_cast<int>(std::min<int64_t>(*wait, INT32_MAX)));
     }
 
     QTimer timer;

@@ -12,7 +12,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cassert>
 
 namespace {
 
@@ -89,29 +88,11 @@ void EditMinMax<int, ConvertInt>::ApplyEditable(bool editable) { As<QLineEdit>(*
 
 LineEdit::LineEdit() : Ctrl(ToNative(new LogView)), view(View(*this)) {}
 
-int LineEdit::GetLength() const
-{
-    return static_cast<int>(std::min<size_t>(view->Lines().CharCount(), INT_MAX));
-}
-
-void LineEdit::Insert([[maybe_unused]] int pos, const std::string& utf8)
-{
-    assert(pos == GetLength());
-    view->Append(ReadableUtf8(utf8));
-}
-
-std::string LineEdit::GetText() const { return view->Lines().Text(); }
-
 int LineEdit::GetScrollPos() const { return view->verticalScrollBar()->value(); }
 
 int LineEdit::GetScrollMax() const { return view->verticalScrollBar()->maximum(); }
 
 void LineEdit::SetScrollPos(int pos) { view->verticalScrollBar()->setValue(pos); }
-
-void LineEdit::ScrollToEnd() { view->ScrollToEnd(); }
-
-// The log takes no typing either way; only the program adds to it.
-void LineEdit::ApplyEditable(bool) {}
 
 DropList::DropList() : Ctrl(ToNative(new QComboBox))
 {

@@ -1,0 +1,367 @@
+#include "LogView.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// A device context of the window with the interface font selected.
+class FontDc {
+public:
+    explicit FontDc(HWND window) : window(window), dc(GetDC(window)), old(SelectObject(dc, UiFont())) {}
+    ~FontDc()
+    {
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    FontDc(const FontDc&) = delete;
+    FontDc& operator=(const FontDc&) = delete;
+
+    int Width(const std::wstring& text, size_t length) const
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(length), &size);
+        return size.cx;
+    }
+    HDC Get() const { return dc; }
+
+private:
+    HWND window;
+    HDC dc;
+    HGDIOBJ old;
+};
+
+} // namespace
+
+HWND LogView::Create()
+{
+    static const wchar_t* const name =
+        RegisterWindowClass(L"TallomirLog", Procedure, COLOR_WINDOW, IDC_IBEAM, CS_DBLCLKS);
+    return CreateControl(name, WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
+}
+
+LogView* LogView::Of(HWND window) { return reinterpret_cast<LogView*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+LogView::LogView(HWND window) : window(window)
+{
+    const FontDc dc(window);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.Get(), &metrics);
+    rowHeight = std::max(1, static_cast<int>(metrics.tmHeight + metrics.tmExternalLeading));
+}
+
+LRESULT CALLBACK LogView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new LogView(window)));
+    LogView* view = Of(window);
+    if (!view)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete view;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return view->Handle(message, wParam, lParam);
+}
+
+void LogView::Append(std::string_view utf8)
+{
+    const size_t open = lines.LineCount() - 1;
+    lines.Append(utf8);
+    MeasureFrom(open);
+    UpdateScrollBars();
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+std::wstring LogView::LineText(size_t i) const { return Wide(lines.Line(i)); }
+
+int LogView::LineCount() const { return static_cast<int>(std::min<size_t>(lines.LineCount(), INT_MAX)); }
+
+int LogView::RowsInSight() const
+{
+    RECT r{};
+    GetClientRect(window, &r);
+    return std::max(1, static_cast<int>(r.bottom - 2 * kMargin) / rowHeight);
+}
+
+int LogView::ScrollMax() const { return std::max(0, LineCount() - RowsInSight()); }
+
+void LogView::MeasureFrom(size_t line)
+{
+    const FontDc dc(window);
+    for (size_t i = line; i < lines.LineCount(); ++i) {
+        const std::wstring text = LineText(i);
+        widest = std::max(widest, dc.Width(text, text.size()));
+    }
+}
+
+void LogView::UpdateScrollBars()
+{
+    if (updatingBars)
+        return;
+    updatingBars = true;
+    // A bar that comes or goes changes the room the other one measures.
+    for (int pass = 0; pass < 3; ++pass) {
+        RECT room{};
+        GetClientRect(window, &room);
+        if (atEnd)
+            top = ScrollMax();
+        top = std::clamp(top, 0, ScrollMax());
+        const int width = static_cast<int>(room.right);
+        left = std::clamp(left, 0, std::max(0, widest + 2 * kMargin - width));
+        SetBar(SB_VERT, {LineCount() - 1, RowsInSight(), top});
+        SetBar(SB_HORZ, {widest + 2 * kMargin - 1, std::max(0, width), left});
+        RECT after{};
+        GetClientRect(window, &after);
+        if (after.right == room.right && after.bottom == room.bottom)
+            break;
+    }
+    updatingBars = false;
+}
+
+void LogView::SetBar(int bar, Bar wanted)
+{
+    // Setting a bar costs a round trip to the window system: only a change is worth one.
+    Bar& shown = bar == SB_VERT ? vertical : horizontal;
+    if (wanted == shown)
+        return;
+    shown = wanted;
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, wanted.max, static_cast<UINT>(wanted.page),
+                    wanted.pos, 0};
+    SetScrollInfo(window, bar, &info, TRUE);
+}
+
+void LogView::ScrollToEnd()
+{
+    atEnd = true;
+    UpdateScrollBars();
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void LogView::SetScrollPos(int pos) { UserScroll(pos, left); }
+
+void LogView::UserScroll(int row, int x)
+{
+    top = std::clamp(row, 0, ScrollMax());
+    left = x;
+    atEnd = top == ScrollMax();
+    UpdateScrollBars();
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void LogView::Scroll(int bar, WORD request)
+{
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(window, bar, &info);
+    const int line = bar == SB_VERT ? 1 : rowHeight;
+    const int page = std::max(1, static_cast<int>(info.nPage));
+    int pos = info.nPos;
+    switch (request) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = INT_MAX / 2; break;
+    default: return;
+    }
+    if (bar == SB_VERT)
+        UserScroll(pos, left);
+    else
+        UserScroll(top, std::max(0, pos));
+}
+
+void LogView::Paint()
+{
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    const HGDIOBJ oldFont = SelectObject(dc, UiFont());
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_WINDOW));
+    SetBkMode(dc, OPAQUE);
+    const Place from = std::min(anchor, cursor);
+    const Place to = std::max(anchor, cursor);
+    for (int row = 0; row <= RowsInSight(); ++row) {
+        const size_t i = static_cast<size_t>(top) + static_cast<size_t>(row);
+        if (i >= lines.LineCount())
+            break;
+        const std::wstring text = LineText(i);
+        const int x = kMargin - left;
+        const int y = kMargin + row * rowHeight;
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+        if (from == to || i < from.line || i > to.line)
+            continue;
+        // The selected part of the line, drawn again in the selection's colours.
+        const int start = i == from.line ? std::min<int>(from.column, static_cast<int>(text.size())) : 0;
+        const int end = i == to.line ? std::min<int>(to.column, static_cast<int>(text.size()))
+                                     : static_cast<int>(text.size());
+        SIZE before{};
+        SIZE upTo{};
+        GetTextExtentPoint32W(dc, text.data(), start, &before);
+        GetTextExtentPoint32W(dc, text.data(), end, &upTo);
+        // A selection that runs on past the line's end shows its line feed as a space.
+        const int feed = i == to.line ? 0 : std::max(1, rowHeight / 3);
+        RECT marked{x + before.cx, y, x + upTo.cx + feed, y + rowHeight};
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        ExtTextOutW(dc, x + before.cx, y, ETO_OPAQUE | ETO_CLIPPED, &marked, text.data() + start,
+                    static_cast<UINT>(end - start), nullptr);
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(window, &paint);
+}
+
+LogView::Place LogView::PlaceAt(POINT point) const
+{
+    const int row = std::max(0, (static_cast<int>(point.y) - kMargin) / rowHeight);
+    const size_t line = std::min<size_t>(static_cast<size_t>(top) + static_cast<size_t>(row), lines.LineCount() - 1);
+    const std::wstring text = LineText(line);
+    const int x = static_cast<int>(point.x) - kMargin + left;
+    if (x <= 0)
+        return {line, 0};
+    const FontDc dc(window);
+    int fit = 0;
+    SIZE size{};
+    GetTextExtentExPointW(dc.Get(), text.data(), static_cast<int>(text.size()), x, &fit, nullptr, &size);
+    return {line, fit};
+}
+
+void LogView::SetSelection(Place from, Place to)
+{
+    anchor = from;
+    cursor = to;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void LogView::SelectAll()
+{
+    const size_t last = lines.LineCount() - 1;
+    SetSelection({0, 0}, {last, static_cast<int>(LineText(last).size())});
+}
+
+void LogView::Copy() const
+{
+    const Place from = std::min(anchor, cursor);
+    const Place to = std::max(anchor, cursor);
+    if (from == to)
+        return;
+    std::wstring text;
+    for (size_t i = from.line; i <= to.line; ++i) {
+        const std::wstring line = LineText(i);
+        const size_t start = i == from.line ? std::min<size_t>(static_cast<size_t>(from.column), line.size()) : 0;
+        const size_t end = i == to.line ? std::min<size_t>(static_cast<size_t>(to.column), line.size()) : line.size();
+        text.append(line, start, end - start);
+        if (i != to.line)
+            text += L"\r\n";
+    }
+    if (!OpenClipboard(window))
+        return;
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_UNICODETEXT, memory))
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+}
+
+LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // painted whole in WM_PAINT
+    case WM_SIZE:
+        UpdateScrollBars();
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_VSCROLL:
+        Scroll(SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_HSCROLL:
+        Scroll(SB_HORZ, LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        UserScroll(top - GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / WHEEL_DELTA, left);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        if (control && wParam == 'C')
+            Copy();
+        else if (control && wParam == 'A')
+            SelectAll();
+        else if (wParam == VK_UP)
+            Scroll(SB_VERT, SB_LINEUP);
+        else if (wParam == VK_DOWN)
+            Scroll(SB_VERT, SB_LINEDOWN);
+        else if (wParam == VK_PRIOR)
+            Scroll(SB_VERT, SB_PAGEUP);
+        else if (wParam == VK_NEXT)
+            Scroll(SB_VERT, SB_PAGEDOWN);
+        else if (wParam == VK_HOME)
+            Scroll(SB_VERT, SB_TOP);
+        else if (wParam == VK_END)
+            Scroll(SB_VERT, SB_BOTTOM);
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        SetFocus(window);
+        SetCapture(window);
+        const Place place = PlaceAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        SetSelection(GetKeyState(VK_SHIFT) < 0 ? anchor : place, place);
+        selecting = true;
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        if (!selecting)
+            return 0;
+        const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        RECT client{};
+        GetClientRect(window, &client);
+        // Dragged past the top or bottom edge: bring the next line into sight.
+        if (point.y < 0)
+            Scroll(SB_VERT, SB_LINEUP);
+        else if (point.y > client.bottom)
+            Scroll(SB_VERT, SB_LINEDOWN);
+        SetSelection(anchor, PlaceAt(point));
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (selecting) {
+            selecting = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        // A double click selects the word under the mouse.
+        const Place place = PlaceAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        const std::wstring text = LineText(place.line);
+        const auto inWord = [&](int k) { return k >= 0 && k < static_cast<int>(text.size()) && IsCharAlphaNumericW(text[static_cast<size_t>(k)]); };
+        int start = place.column;
+        int end = place.column;
+        while (inWord(start - 1))
+            --start;
+        while (inWord(end))
+            ++end;
+        SetSelection({place.line, start}, {place.line, end});
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        selecting = false;
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}

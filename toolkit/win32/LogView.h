@@ -1,0 +1,83 @@
+#pragma once
+// A read-only view of a log that only grows, as a window of its own. Every
+// line is one row of the same height, so only the rows in sight are drawn and
+// the log's text lives once, in LogLines: a log of a million lines scrolls,
+// selects and appends as cheaply as one of ten.
+
+#include "LogLines.h"
+#include "Win32.h"
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class LogView {
+public:
+    // The window owns its LogView: it goes when the window is destroyed.
+    static HWND Create();
+    static LogView* Of(HWND window);
+
+    void Append(std::string_view utf8);
+    const LogLines& Lines() const { return lines; }
+
+    // Keeps the newest line in sight, also when the view is laid out again
+    // later (a scroll bar that appears takes room from it), until the user
+    // scrolls away.
+    void ScrollToEnd();
+    int ScrollPos() const { return top; }
+    int ScrollMax() const;
+    void SetScrollPos(int pos);
+
+private:
+    // Space between the frame and the text, as a plain text editor leaves it.
+    static constexpr int kMargin = 4;
+    // Lines a notch of the mouse wheel moves.
+    static constexpr int kWheelLines = 3;
+
+    // A place in the text: a line and a column in UTF-16 units of that line.
+    struct Place {
+        size_t line = 0;
+        int column = 0;
+        auto operator<=>(const Place&) const = default;
+    };
+
+    explicit LogView(HWND window);
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    std::wstring LineText(size_t i) const;
+    int LineCount() const;
+    int RowsInSight() const;
+    void MeasureFrom(size_t line);
+    void UpdateScrollBars();
+    struct Bar {
+        int max = -1;
+        int page = 0;
+        int pos = 0;
+        bool operator==(const Bar&) const = default;
+    };
+    void SetBar(int bar, Bar wanted);
+    // A scroll the user asked for: leaves the end when it moves away from it.
+    void UserScroll(int row, int x);
+    void Scroll(int bar, WORD request);
+    void Paint();
+    Place PlaceAt(POINT point) const;
+    void SetSelection(Place from, Place to);
+    void SelectAll();
+    void Copy() const;
+
+    HWND window;
+    LogLines lines;
+    int rowHeight = 1;
+    int widest = 0;  // pixels of the widest line
+    int top = 0;     // the first line in sight
+    int left = 0;    // pixels scrolled to the right
+    Bar vertical;
+    Bar horizontal;
+    bool atEnd = true;
+    bool updatingBars = false;
+    Place anchor;
+    Place cursor;
+    bool selecting = false;
+};

@@ -1,0 +1,152 @@
+#include "TopWindow.h"
+#include "Win32.h"
+
+#include <algorithm>
+
+// The window class behind a TopWindow: reports resizes, keeps the minimum
+// size, hands its controls' notifications on and ends Run when closed.
+class TopWindow::Frame {
+public:
+    // Created before its TopWindow is: the window learns its owner afterwards.
+    static HWND Create()
+    {
+        static const wchar_t* const windowClass = RegisterWindowClass(L"TallomirTopWindow", Procedure);
+        return CreateWindowExW(WS_EX_CONTROLPARENT, windowClass, L"",
+                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    }
+
+    static DWORD Style(const TopWindow& w)
+    {
+        DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+        if (w.sizeable)
+            style |= WS_THICKFRAME;
+        if (w.minimizeBox)
+            style |= WS_MINIMIZEBOX;
+        if (w.maximizeBox)
+            style |= WS_MAXIMIZEBOX;
+        return style;
+    }
+
+    // The window's outer size for a client area of the given size.
+    static SIZE OuterSize(HWND window, Size client)
+    {
+        RECT r{0, 0, client.cx, client.cy};
+        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+        return {r.right - r.left, r.bottom - r.top};
+    }
+
+    bool closed = false;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* owner = reinterpret_cast<TopWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        LRESULT result = 0;
+        if (owner && RouteParentMessage(window, message, wParam, lParam, result))
+            return result;
+        switch (message) {
+        case WM_SIZE:
+            if (owner && wParam != SIZE_MINIMIZED)
+                owner->Resized();
+            return 0;
+        case WM_GETMINMAXINFO:
+            if (owner && owner->minSize.cx > 0) {
+                const SIZE outer = OuterSize(window, owner->minSize);
+                auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+                info->ptMinTrackSize = {outer.cx, outer.cy};
+            }
+            return 0;
+        case WM_CLOSE:
+            // Closing ends Run; the window itself goes with the TopWindow.
+            if (owner)
+                owner->frame->closed = true;
+            ShowWindow(window, SW_HIDE);
+            PostMessageW(window, WM_NULL, 0, 0);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            break;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+TopWindow::TopWindow() : Ctrl(ToNative(Frame::Create())), frame(new Frame)
+{
+    SetWindowLongPtrW(Hwnd(*this), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ApplyFlags();
+}
+
+TopWindow::~TopWindow()
+{
+    // The window outlives this object by the base's destructor: it must not call back.
+    SetWindowLongPtrW(Hwnd(*this), GWLP_USERDATA, 0);
+    delete frame;
+    frame = nullptr;
+}
+
+TopWindow& TopWindow::Title(const std::string& title)
+{
+    SetWindowTextW(Hwnd(*this), Wide(title).c_str());
+    return *this;
+}
+
+std::string TopWindow::GetTitle() const
+{
+    std::wstring title(static_cast<size_t>(GetWindowTextLengthW(Hwnd(*this))) + 1, L'\0');
+    title.resize(static_cast<size_t>(GetWindowTextW(Hwnd(*this), title.data(), static_cast<int>(title.size()))));
+    return Utf8(title);
+}
+
+void TopWindow::ApplyFlags()
+{
+    const HWND window = Hwnd(*this);
+    SetWindowLongPtrW(window, GWL_STYLE, Frame::Style(*this));
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TopWindow::SetMinSize(Size size) { minSize = size; }
+
+void TopWindow::SetSize(Size size)
+{
+    const Size client{std::max(size.cx, minSize.cx), std::max(size.cy, minSize.cy)};
+    const SIZE outer = Frame::OuterSize(Hwnd(*this), client);
+    SetWindowPos(Hwnd(*this), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Resized();
+}
+
+void TopWindow::Resized() { LayoutChildren(); }
+
+void TopWindow::Open()
+{
+    frame->closed = false;
+    ShowWindow(Hwnd(*this), SW_SHOW);
+    SetForegroundWindow(Hwnd(*this));
+}
+
+void TopWindow::Run()
+{
+    const HWND window = Hwnd(*this);
+    Open();
+    MSG message;
+    while (!frame->closed) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        // Tab moves between the controls that want the focus.
+        if (IsDialogMessageW(window, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    ShowWindow(window, SW_HIDE);
+}
+
+void TopWindow::Close() { SendMessageW(Hwnd(*this), WM_CLOSE, 0, 0); }

@@ -1,0 +1,50 @@
+#pragma once
+// The Win32 backend's common ground: a control's window handle, UTF-16 text,
+// the interface font and the routing of a control's notifications.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "Ctrl.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+inline NativeCtrl* ToNative(HWND window) { return reinterpret_cast<NativeCtrl*>(window); }
+inline HWND ToHwnd(const NativeCtrl* ctrl) { return reinterpret_cast<HWND>(const_cast<NativeCtrl*>(ctrl)); }
+inline HWND Hwnd(const Ctrl& ctrl) { return ToHwnd(ctrl.Native()); }
+
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+
+// The system's message font at the screen's resolution: every control uses it.
+HFONT UiFont();
+
+// Registers a window class of this module under `name` and returns the name.
+// The background is a system colour index, or -1 for none.
+const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background = COLOR_BTNFACE,
+                                   const wchar_t* cursor = IDC_ARROW, UINT style = 0);
+
+// A control's window, waiting in a hidden window until Ctrl::Add gives it its
+// real parent: a child window cannot be made without one.
+HWND CreateControl(const wchar_t* windowClass, DWORD style, DWORD exStyle = 0);
+
+// What a control does with the notifications its parent receives for it.
+struct ControlHooks {
+    std::function<void(WORD code)> command = {};        // WM_COMMAND
+    std::function<HBRUSH(HDC dc)> background = {};       // WM_CTLCOLOR*: nullptr for the default
+    std::function<void(const DRAWITEMSTRUCT&)> draw = {};  // WM_DRAWITEM of an owner-drawn control
+};
+void SetHooks(HWND control, ControlHooks hooks);
+
+// The parent windows' procedures hand the notifications of their children here.
+bool RouteParentMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// The program file's name without its extension: the title of the message boxes.
+std::wstring ProgramName();
