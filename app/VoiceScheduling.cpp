@@ -10,12 +10,15 @@
 
 #include <string>
 
+// The device list's "none" reaches the slots as it is.
+static_assert(kNoDevice == SoundSystem::kNoDevice);
+
 namespace {
 
 int SecondsOf(const EditMinMax<int, ConvertInt>& field, int fallback)
 {
     const ConvertInt& convert = field.GetConvert();
-    return FieldSeconds(field.GetData(), field.GetText(), convert.GetMin(), convert.GetMax(), fallback);
+    return FieldSeconds(field.GetText(), convert.GetMin(), convert.GetMax(), fallback);
 }
 
 } // namespace
@@ -25,17 +28,17 @@ void qndTallomirAPort::FillTemplates()
     for (const std::string& folder : ListTemplateFolders())
         curTemplate.Add(folder, ReadableName(folder));
     curTemplate.SetData(kStartTemplate);
-    voiceDir = std::string(kStartTemplate) + "/";
-    ScanVoiceFolder(voiceDir, voiceFiles);
+    state.voiceDir = std::string(kStartTemplate) + "/";
+    ScanVoiceFolder(state.voiceDir, state.voiceFiles);
 }
 
 void qndTallomirAPort::TemplateChanged()
 {
-    voiceDir = curTemplate.GetData().value_or(std::string()) + "/";
-    ScanVoiceFolder(voiceDir, voiceFiles);
+    state.voiceDir = curTemplate.GetData().value_or(std::string()) + "/";
+    ScanVoiceFolder(state.voiceDir, state.voiceFiles);
     // What the user typed gives way to the template's own bounds.
-    const TemplateMode mode = ModeForFolder(voiceDir);
-    awakeMode = mode.awakeMode;
+    const TemplateMode mode = ModeForFolder(state.voiceDir);
+    state.awakeMode = mode.awakeMode;
     minRandSec <<= mode.minSec;
     maxRandSec <<= mode.maxSec;
 }
@@ -46,10 +49,10 @@ bool qndTallomirAPort::StartVoice(int k)
     if (i == -1)
         return false;
     // A failed start shows a modal box; keep the name apart from the catalogue.
-    const std::string name = voiceFiles[i].name;
-    const bool ok = slots[k].PlayFile(voiceDir + name, pickedOnceInd, PlayOnDevice());
-    if (ok && pickedOnceInd != -1)
-        playingOnceInd = pickedOnceInd;
+    const std::string name = state.voiceFiles[i].name;
+    const bool ok = state.slots[k].PlayFile(state.voiceDir + name, state.pickedOnceInd, PlayOnDevice());
+    if (ok && state.pickedOnceInd != -1)
+        state.playingOnceInd = state.pickedOnceInd;
     AppendLog("Started voice " + std::to_string(k) + " file: " + ReadableName(name) + "\n");
     return true;
 }
@@ -58,14 +61,14 @@ void qndTallomirAPort::DelayedStart(int k)
 {
     // A delayed start left from an earlier awake run must neither sound beside
     // an asleep run's voice nor cut off the voice its slot is playing.
-    if (!IsRunning() || awakeMode == 0 || slots[k].IsPlaying())
+    if (!IsRunning() || state.awakeMode == 0 || state.slots[k].IsPlaying())
         return;
     StartVoice(k);
 }
 
 bool qndTallomirAPort::AnySlotPlaying() const
 {
-    for (const SoundSlot& slot : slots)
+    for (const SoundSlot& slot : state.slots)
         if (slot.IsPlaying())
             return true;
     return false;
@@ -73,10 +76,10 @@ bool qndTallomirAPort::AnySlotPlaying() const
 
 int32_t qndTallomirAPort::PickVoiceFile()
 {
-    const VoiceDraw draw = DrawVoiceFile(voiceFiles, playingOnceInd);
+    const VoiceDraw draw = DrawVoiceFile(state.voiceFiles, state.playingOnceInd);
     if (draw.result == VoiceDraw::Result::Empty)
         return -1;
-    pickedOnceInd = draw.pickedOnce;
+    state.pickedOnceInd = draw.pickedOnce;
     if (draw.result == VoiceDraw::Result::GaveUp) {
         AppendLog("No free sound slot! returning..\n");
         return -1;
@@ -88,9 +91,9 @@ int32_t qndTallomirAPort::PickVoiceFile()
 void qndTallomirAPort::ScheduleNextVoice()
 {
     // Asleep: one voice at a time; the last one to end arms the wait.
-    if (awakeMode == 0 && AnySlotPlaying())
+    if (state.awakeMode == 0 && AnySlotPlaying())
         return;
-    const TemplateMode defaults = DefaultsForMode(awakeMode);
+    const TemplateMode defaults = DefaultsForMode(state.awakeMode);
     const int wait = WaitMs(SecondsOf(minRandSec, defaults.minSec), SecondsOf(maxRandSec, defaults.maxSec));
     AppendLog("RandomNewVoiceWait=" + std::to_string(wait) + "_msec\n");
     SetTimeCallback(wait, [this] { TryNextVoice(); });
@@ -102,7 +105,7 @@ void qndTallomirAPort::TryNextVoice()
         return;
     // Asleep, a wait left from before a Stop may end while the new run's voice
     // sounds: that voice's end arms the next wait.
-    if (awakeMode == 0 && AnySlotPlaying())
+    if (state.awakeMode == 0 && AnySlotPlaying())
         return;
     AppendLog("Trying next voice..\n");
     const int32_t i = PickVoiceFile();
@@ -111,7 +114,7 @@ void qndTallomirAPort::TryNextVoice()
         return;
     }
     SoundSlot* idle = nullptr;
-    for (SoundSlot& slot : slots) {
+    for (SoundSlot& slot : state.slots) {
         if (!slot.IsPlaying()) {
             idle = &slot;
             break;
@@ -120,10 +123,10 @@ void qndTallomirAPort::TryNextVoice()
     // Every slot sounds: this chain ends, the draw (and a once-file it took) stands.
     if (!idle)
         return;
-    const std::string name = voiceFiles[i].name;
-    const bool ok = idle->PlayFile(voiceDir + name, pickedOnceInd, PlayOnDevice());
-    if (ok && pickedOnceInd != -1)
-        playingOnceInd = pickedOnceInd;
+    const std::string name = state.voiceFiles[i].name;
+    const bool ok = idle->PlayFile(state.voiceDir + name, state.pickedOnceInd, PlayOnDevice());
+    if (ok && state.pickedOnceInd != -1)
+        state.playingOnceInd = state.pickedOnceInd;
     AppendLog("Started playing file: " + ReadableName(name) + "\n");
 }
 
@@ -131,8 +134,8 @@ void qndTallomirAPort::VoiceFinished(int32_t tag)
 {
     // May run on an audio thread: hand everything to the interface thread.
     PostCallback([this, tag] {
-        if (tag == playingOnceInd)
-            playingOnceInd = -1;
+        if (tag == state.playingOnceInd)
+            state.playingOnceInd = -1;
         if (IsRunning())
             ScheduleNextVoice();
     });

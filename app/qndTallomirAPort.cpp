@@ -20,7 +20,7 @@ qndTallomirAPort::qndTallomirAPort()
     minRandSec <<= kAwakeDefaults.minSec;
     maxRandSec <<= kAwakeDefaults.maxSec;
 
-    for (SoundSlot& slot : slots)
+    for (SoundSlot& slot : state.slots)
         slot.SetFinishedCallback([this](int tag) { VoiceFinished(tag); });
 
     run.WhenAction << [this] { RunClicked(); };
@@ -35,8 +35,6 @@ qndTallomirAPort::qndTallomirAPort()
     FillTemplates();
 }
 
-// Members go in reverse order: the slots (2, 1, 0) abort their streams before
-// the window's base drops every callback still pending for it.
 qndTallomirAPort::~qndTallomirAPort() = default;
 
 void qndTallomirAPort::FillDevices()
@@ -58,11 +56,11 @@ bool qndTallomirAPort::IsRunning() const { return run.GetLabel() != "run"; }
 void qndTallomirAPort::RunClicked()
 {
     if (!IsRunning()) {
-        playingOnceInd = -1;
-        pickedOnceInd = -1;
+        state.playingOnceInd = -1;
+        state.pickedOnceInd = -1;
         if (!StartVoice(0))
             return;
-        if (awakeMode == 1) {
+        if (state.awakeMode == 1) {
             SetTimeCallback(kSecondVoiceDelayMs, [this] { DelayedStart(1); });
             SetTimeCallback(kThirdVoiceDelayMs, [this] { DelayedStart(2); });
         }
@@ -75,7 +73,7 @@ void qndTallomirAPort::RunClicked()
     playon.SetEditable(true);
     curTemplate.SetEditable(true);
     // Pending timers are left alone: each checks the running state when it fires.
-    for (SoundSlot& slot : slots)
+    for (SoundSlot& slot : state.slots)
         slot.Abort();
 }
 

@@ -1,16 +1,13 @@
 #pragma once
-// The main window: owns the controls, the three sound slots, the voice
-// catalogue and the scheduler's state for the life of the program.
+// The main window: owns the controls and the scheduler's state (the three
+// sound slots, the voice catalogue) for the life of the program.
 
-#include "SoundSlot.h"
+#include "SchedulerState.h"
 #include "TopWindow.h"
-#include "VoiceFile.h"
 #include "qndTallomirAPortLayout.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class qndTallomirAPort : public WithqndTallomirAPortLayout<TopWindow> {
 public:
@@ -42,14 +39,14 @@ public:
     void VoiceFinished(int32_t tag);
     int PlayOnDevice() const;
 
-    std::array<SoundSlot, 3> slots;
-    int32_t playingOnceInd = -1;
-    int32_t pickedOnceInd = -1;
-    int32_t awakeMode = 1;
-    std::string voiceDir;
-    std::vector<VoiceFile> voiceFiles;
+    const SchedulerState& State() const { return state; }
 
 private:
     void FillDevices();
     bool AnySlotPlaying() const;
+
+    // Changed only by the steps above. Destroyed before the window's base:
+    // the slots (2, 1, 0) abort their streams before the base drops every
+    // callback still pending for the window.
+    SchedulerState state;
 };

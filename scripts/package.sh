@@ -17,6 +17,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOMIR_TEST
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >&2
 cmake --build "$build" -j "${JOBS:-$(nproc)}" >&2
+# A package of an earlier version left in the folder is not this build's.
+rm -f "$build"/package/tallomir_*.deb
 (cd "$build" && cpack -G DEB -B "$build/package" >&2)
 deb=$(ls "$build"/package/tallomir_*.deb)
 mkdir -p "$out"

@@ -1,5 +1,6 @@
 #include "SoundStream.h"
 
+#include "SoundSlot.h"
 #include "SoundSystem.h"
 
 #include <portaudio.h>
@@ -16,6 +17,13 @@ struct SoundStream::UserData {
     // finished callback again on a later abort or close; one playback, one end.
     std::atomic<bool> ended{false};
 };
+
+// The headers spell PortAudio's values as plain numbers, to keep its header
+// out of theirs.
+static_assert(StreamCallbackArgs::kContinue == paContinue);
+static_assert(StreamCallbackArgs::kComplete == paComplete);
+static_assert(StreamCallbackArgs::kAbort == paAbort);
+static_assert(SoundSlot::kStreamFlags == (paClipOff | paDitherOff));
 
 namespace {
 
@@ -86,13 +94,13 @@ bool SoundStream::Open(intptr_t userValue, const StreamOutput& output)
     parameters.hostApiSpecificStreamInfo = nullptr;
 
     PaStream* stream = nullptr;
-    lastError = Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, framesPerBuffer, flags,
-                              DataTrampoline, block.get());
-    if (lastError != paNoError || !stream)
+    const PaError error = Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, framesPerBuffer, flags,
+                                        DataTrampoline, block.get());
+    if (error != paNoError || !stream)
         return false;
     handle = stream;
     userData = std::move(block);
-    lastError = Pa_SetStreamFinishedCallback(handle, FinishedTrampoline);
+    Pa_SetStreamFinishedCallback(handle, FinishedTrampoline);
     return true;
 }
 
@@ -100,8 +108,7 @@ bool SoundStream::Start()
 {
     if (!handle)
         return false;
-    lastError = Pa_StartStream(handle);
-    return lastError == paNoError;
+    return Pa_StartStream(handle) == paNoError;
 }
 
 bool SoundStream::IsActive() const
@@ -115,19 +122,19 @@ bool SoundStream::Abort()
 {
     if (!handle)
         return true;
-    lastError = Pa_AbortStream(handle);
-    return lastError == paNoError || lastError == paStreamIsStopped;
+    const PaError error = Pa_AbortStream(handle);
+    return error == paNoError || error == paStreamIsStopped;
 }
 
 bool SoundStream::Close()
 {
     if (!handle)
         return true;
-    lastError = Pa_CloseStream(handle);
+    const PaError error = Pa_CloseStream(handle);
     handle = nullptr;
     // A close whose inner abort fails leaves the stream's thread running.
-    if (lastError != paNoError)
+    if (error != paNoError)
         SoundSystem::Get().KeepUntilExit(std::move(userData));
     userData.reset();
-    return lastError == paNoError;
+    return error == paNoError;
 }

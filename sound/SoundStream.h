@@ -3,6 +3,8 @@
 // slot is built on. Everything here runs on the GUI thread except the two
 // trampolines and the callables they call, which run on PortAudio's thread.
 
+#include "SoundSystem.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,7 +29,7 @@ struct StreamCallbackArgs {
 };
 
 struct StreamOutput {
-    int device = -1;
+    int device = SoundSystem::kNoDevice;
     int channelCount = 0;
     unsigned long sampleFormat = 0;
     double suggestedLatency = 0;
@@ -69,9 +71,6 @@ public:
     // block is kept alive until PortAudio is terminated.
     bool Close();
 
-    bool IsOpen() const { return handle != nullptr; }
-    int LastError() const { return lastError; }
-
     struct UserData;
 
 private:
@@ -83,5 +82,4 @@ private:
     std::shared_ptr<FinishedCallback> finishedCallback;
     // Handed to PortAudio as user data; lives as long as the stream.
     std::shared_ptr<UserData> userData;
-    int lastError = 0;
 };

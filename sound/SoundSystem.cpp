@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+static_assert(SoundSystem::kNoDevice == paNoDevice);
+
 namespace {
 
 // Windows' MME host API prints nothing, and a GUI program there has no
@@ -132,10 +134,10 @@ std::vector<DeviceRecord> SoundSystem::GetDevices() const
 int SoundSystem::GetDefaultOutputDevice() const
 {
     if (!IsInitialized())
-        return -1;
+        return kNoDevice;
     const int index = Pa_GetDefaultOutputDevice();
     if (index < 0 || !Pa_GetDeviceInfo(index))
-        return -1;
+        return kNoDevice;
     return index;
 }
 

@@ -25,11 +25,14 @@ std::string DeviceDisplayText(const DeviceRecord& device);
 
 class SoundSystem {
 public:
+    // PortAudio's paNoDevice.
+    static constexpr int kNoDevice = -1;
+
     static SoundSystem& Get();
 
     bool IsInitialized() const;
     std::vector<DeviceRecord> GetDevices() const;  // in index order
-    int GetDefaultOutputDevice() const;             // -1 when there is none
+    int GetDefaultOutputDevice() const;             // kNoDevice when there is none
     std::optional<DeviceRecord> GetDevice(int index) const;
 
     // GUI thread. Keeps what a stream's thread may still read after PortAudio

@@ -1,6 +1,5 @@
 #include "SchedulerInputs.h"
 
-#include "Controls.h"
 #include "VoiceDraw.h"
 
 #include <algorithm>
@@ -43,14 +42,10 @@ std::optional<int> ParseDecimal(std::string_view text)
     return value;
 }
 
-int FieldSeconds(const IntValue& value, std::string_view text, int lo, int hi, int fallback)
+int FieldSeconds(std::string_view text, int lo, int hi, int fallback)
 {
-    if (value.IsNumber())
-        return std::clamp(value.number, lo, hi);
-    if (value.IsNull())
-        return fallback;
-    // Out of range or not a number: a number typed too large or too small
-    // means the nearest bound; anything else the default.
+    // A number typed too large or too small means the nearest bound; an empty
+    // field or anything else the default.
     const std::optional<int> typed = ParseDecimal(Trimmed(text));
     return typed ? std::clamp(*typed, lo, hi) : fallback;
 }

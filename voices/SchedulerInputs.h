@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
-struct IntValue;
-
-// Seconds from a wait field whose range is [lo, hi]. A number outside the
-// range counts as the nearest bound; an empty field or one that holds no
-// number counts as fallback (the template's default for that field).
-int FieldSeconds(const IntValue& value, std::string_view text, int lo, int hi, int fallback);
+// Seconds from the text of a wait field whose range is [lo, hi]. A number
+// outside the range counts as the nearest bound; an empty field or one that
+// holds no number (ParseDecimal's rule) counts as fallback (the template's
+// default for that field).
+int FieldSeconds(std::string_view text, int lo, int hi, int fallback);
 
 // The wait in milliseconds: from minSec up to but not including the larger
 // of the two bounds, or exactly minSec when the maximum is not above it.

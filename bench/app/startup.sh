@@ -11,31 +11,12 @@ build=$(cd "$1" && pwd)
 runs=${2:-21}
 program=$(realpath "${3:-$build/app/tallomir}")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/tallomir-startup.XXXXXX")
-xvfb_pid=
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../../tests/support/session.sh"
 
-for n in $(seq 170 240); do
-    [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
-
-mkdir -m 700 "$work/home" "$work/run-dir"
-cat >"$work/asound.conf" <<ALSA
-pcm.tallomir_null { type null }
-pcm.!default pcm.tallomir_null
-ALSA
-export ALSA_CONFIG_PATH="$work/asound.conf" HOME="$work/home" XDG_RUNTIME_DIR="$work/run-dir"
+session_open
+work=$session
+session_xvfb
+session_null
 cp -r "$here/../../demo" "$work/voices"
 cd "$work/voices"
 

@@ -7,17 +7,9 @@
 set -euo pipefail
 program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-300}
 
-support=$(cd "$(dirname "$0")/../../tests/support" && pwd)
-source "$support/session.sh"
-source "$support/main-window.sh"
-session_open
-session_xvfb
-session_capture
-cp -r "$demo"/. "$session/voices"
-cd "$session/voices"
-session_start app "$program"
-app_pid=$last_pid
-find_window
+source "$(dirname "$0")/../../tests/support/main-window.sh"
+open_desktop
+start_program "$program" "$demo"
 sleep 3
 
 set_field 238 1  # MinRandomTimeSec

@@ -11,7 +11,6 @@
 set -euo pipefail
 program=$(realpath "$1") awake_min=${2:-30} asleep_min=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../tests/support/session.sh"
 source "$here/../../tests/support/main-window.sh"
 
 # KEEP_SOAK=1 keeps the recordings.

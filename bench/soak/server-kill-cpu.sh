@@ -10,7 +10,6 @@
 set -euo pipefail
 program=$(realpath "$1") seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../tests/support/session.sh"
 source "$here/../../tests/support/main-window.sh"
 
 session_open

@@ -1,9 +1,9 @@
 // The slot's per-block work on the audio thread against the least any
 // callback must do: copy the block's bytes and zero what the data does not fill.
 
-#include "BenchWave.h"
 #include "FakePortAudio.h"
 #include "SoundSlot.h"
+#include "WavBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +38,7 @@ std::string WriteWave(const std::vector<uint8_t>& data)
     if (fd < 0)
         std::abort();
     close(fd);
-    if (!benchwave::Write(path, kChannels, 44100, kBytesPerSample * 8, data))
+    if (!wavbuilder::WriteFile(path, wavbuilder::PcmWav(kChannels, 44100, kBytesPerSample * 8, data)))
         std::abort();
     return path;
 }

@@ -2,14 +2,14 @@
 // lengths on the default device, once through a slot and once through a bare
 // stream that completes on the block after its data (what PortAudio 19.6 on
 // ALSA then cuts short), and finds each payload in the recording of the
-// sink's monitor that paced-sink.sh names in TALLOMIR_RECORDING.
-//   paced-sink.sh tail_loss
+// sink's monitor that the session names in TALLOMIR_RECORDING.
+//   tests/support/session.sh run pulse record -- tail_loss
 
-#include "BenchWave.h"
 #include "PacedPayload.h"
 #include "SoundSlot.h"
 #include "SoundStream.h"
 #include "SoundSystem.h"
+#include "WavBuilder.h"
 
 #include <portaudio.h>
 
@@ -121,7 +121,7 @@ int main()
 {
     const char* recording = std::getenv("TALLOMIR_RECORDING");
     if (!recording) {
-        std::fprintf(stderr, "tail_loss: run through tests/sound/paced-sink.sh\n");
+        std::fprintf(stderr, "tail_loss: run in a session: tests/support/session.sh run pulse record -- tail_loss\n");
         return 2;
     }
     const int device = SoundSystem::Get().GetDefaultOutputDevice();
@@ -148,7 +148,7 @@ int main()
             const size_t lostBefore = (before.size() - WaitHeard(recording, before)) / kFrameBytes;
 
             const Bytes after = paced::Noise(frames, seed++);
-            if (!benchwave::Write(path, 2, kRate, 16, after))
+            if (!wavbuilder::WriteFile(path, wavbuilder::PcmWav(2, kRate, 16, after)))
                 return 1;
             if (!slot.PlayFile(path, 0, device))
                 return 1;

@@ -2,7 +2,7 @@
 // noise voices one at a time, taking the latencies in turn, through a bare
 // PortAudio stream of 1024-frame blocks (and, for "slot", through a sound slot
 // as built), then looks for each voice in the recording of the sink's monitor
-// that paced-sink.sh names in TALLOMIR_RECORDING. A voice is whole when it is
+// that the session names in TALLOMIR_RECORDING. A voice is whole when it is
 // there from its first frame to its last without a break; a hole is silence
 // inside it with the rest after it; "start" is the median time from the start
 // of a voice to its first frame in the recording. Then, five times for each latency, a voice
@@ -10,13 +10,13 @@
 // (counted from what parec had recorded at the call, so parec's own 20 ms of
 // delivery can show as played) and how much that had been written the abort
 // dropped (median).
-//   paced-sink.sh voice_holes ROUNDS SECONDS LATENCY...
+//   tests/support/session.sh run pulse record -- voice_holes ROUNDS SECONDS LATENCY...
 // LATENCY: milliseconds, "low" or "high" (the device's defaults) or "slot".
 
-#include "BenchWave.h"
 #include "PacedPayload.h"
 #include "SoundSlot.h"
 #include "SoundSystem.h"
+#include "WavBuilder.h"
 
 #include <portaudio.h>
 #include <sys/stat.h>
@@ -258,7 +258,7 @@ int main(int argc, char** argv)
 {
     const char* recording = std::getenv("TALLOMIR_RECORDING");
     if (!recording || argc < 4) {
-        std::fprintf(stderr, "usage: paced-sink.sh voice_holes ROUNDS SECONDS LATENCY...\n");
+        std::fprintf(stderr, "usage: session.sh run pulse record -- voice_holes ROUNDS SECONDS LATENCY...\n");
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
@@ -301,7 +301,7 @@ int main(int argc, char** argv)
             voice.payload = paced::Noise(static_cast<size_t>(seconds * kRate), seed++);
             voice.recordingFrom = FileSize(recording);
             if (latency.slot) {
-                if (!benchwave::Write(path, 2, static_cast<uint32_t>(kRate), 16, voice.payload) ||
+                if (!wavbuilder::WriteFile(path, wavbuilder::PcmWav(2, static_cast<uint32_t>(kRate), 16, voice.payload)) ||
                     !slot.PlayFile(path, 0, device))
                     return 1;
                 slotEnded.Wait();

@@ -8,17 +8,9 @@
 set -euo pipefail
 program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-60}
 
-support=$(cd "$(dirname "$0")/../../tests/support" && pwd)
-source "$support/session.sh"
-source "$support/main-window.sh"
-session_open
-session_xvfb
-session_capture
-cp -r "$demo"/. "$session/voices"
-cd "$session/voices"
-session_start app "$program"
-app_pid=$last_pid
-find_window
+source "$(dirname "$0")/../../tests/support/main-window.sh"
+open_desktop
+start_program "$program" "$demo"
 sleep 3
 
 ticks_per_second=$(getconf CLK_TCK)
@@ -42,7 +34,8 @@ measure() {
         'BEGIN { printf "%s: %.2f CPU s per minute, %.1f context switches per minute\n", n, c / hz * 60 / sec, s * 60 / sec }'
 }
 
-measure stopped
+stopped=$(measure stopped)
+echo "$stopped"
 echo "  threads after the stopped minute:"
 threads
 
@@ -55,9 +48,11 @@ click 44 14  # Run
 sleep 26
 streams_before=$(ls "$session/captures" | wc -l)
 [ "$streams_before" -ge 3 ] || fail "Run played $streams_before voices, expected 3"
-measure waiting
+waiting=$(measure waiting)
+echo "$waiting"
 streams_after=$(ls "$session/captures" | wc -l)
 [ "$streams_after" -eq "$streams_before" ] || fail "a voice played during the waiting minute"
 echo "  threads after the waiting minute:"
 threads
 echo "  voices played before the waiting minute: $streams_before"
+echo "idle: $stopped; $waiting"

@@ -1,7 +1,8 @@
 #include "VoiceSet.h"
 
+#include "WavBuilder.h"
+
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,74 +11,31 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace wavbuilder;
 
 constexpr uint32_t kSmallest = 20 * 1024;
 constexpr uint32_t kLargest = 2 * 1024 * 1024;
 
-void Put16(Bytes& b, uint16_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void Put32(Bytes& b, uint32_t v)
-{
-    Put16(b, uint16_t(v));
-    Put16(b, uint16_t(v >> 16));
-}
-
-void PutChunk(Bytes& b, const char* id, const Bytes& content)
-{
-    b.insert(b.end(), id, id + 4);
-    Put32(b, uint32_t(content.size()));
-    b.insert(b.end(), content.begin(), content.end());
-    if (content.size() % 2)
-        b.push_back(0);
-}
-
+// As sox writes them: 24-bit files extensible.
 Bytes FormatChunk(uint16_t channels, uint32_t rate, uint16_t bits)
 {
-    const uint16_t blockAlign = uint16_t(channels * bits / 8);
-    const bool extensible = bits > 16;
-    Bytes fmt;
-    Put16(fmt, extensible ? 0xFFFE : 1);
-    Put16(fmt, channels);
-    Put32(fmt, rate);
-    Put32(fmt, rate * blockAlign);
-    Put16(fmt, blockAlign);
-    Put16(fmt, bits);
-    if (extensible) {
-        Put16(fmt, 22);
-        Put16(fmt, bits);
-        Put32(fmt, channels == 2 ? 3 : 4);
-        const uint8_t pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
-        fmt.insert(fmt.end(), pcm, pcm + 16);
-    }
-    return fmt;
+    return bits > 16 ? FmtExtensible(channels, rate, bits) : Fmt(1, channels, rate, bits);
+}
+
+Bytes Text(const char* text)
+{
+    return Bytes(text, text + std::strlen(text) + 1);
 }
 
 Bytes InfoList()
 {
-    Bytes list = {'I', 'N', 'F', 'O'};
-    const char name[] = "Tallomir benchmark voice";
-    PutChunk(list, "INAM", Bytes(name, name + sizeof name));
-    const char software[] = "Lavf59.27.100";
-    PutChunk(list, "ISFT", Bytes(software, software + sizeof software));
-    return list;
+    return List("INFO", {Chunk("INAM", Text("Tallomir benchmark voice")), Chunk("ISFT", Text("Lavf59.27.100"))});
 }
 
-void WriteAll(const std::string& path, const Bytes& header, const uint8_t* data, size_t size)
+void Write(const std::string& path, const Bytes& file)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (!WriteFile(path, file))
         throw std::runtime_error("cannot write " + path);
-    std::fwrite(header.data(), 1, header.size(), f);
-    if (size)
-        std::fwrite(data, 1, size, f);
-    if (size % 2)
-        std::fputc(0, f);
-    std::fclose(f);
 }
 
 }  // namespace
@@ -112,43 +70,27 @@ void VoiceSet::MakeVoices(int count)
         const uint32_t blockAlign = channels * bits / 8u;
         const uint32_t dataSize = uint32_t(std::exp(logSize(random))) / blockAlign * blockAlign;
 
-        Bytes body = {'W', 'A', 'V', 'E'};
-        PutChunk(body, "fmt ", FormatChunk(channels, rate, bits));
-        if (bits > 16) {
-            Bytes frames;
-            Put32(frames, dataSize / blockAlign);
-            PutChunk(body, "fact", frames);
-        }
+        std::vector<Bytes> chunks = {FormatChunk(channels, rate, bits)};
+        if (bits > 16)
+            chunks.push_back(Chunk("fact", Le32(dataSize / blockAlign)));
         if (i % 3 == 0)
-            PutChunk(body, "LIST", InfoList());
-        body.insert(body.end(), {'d', 'a', 't', 'a'});
-        Put32(body, dataSize);
-        Bytes header = {'R', 'I', 'F', 'F'};
-        Put32(header, uint32_t(body.size() + dataSize + dataSize % 2));
-        header.insert(header.end(), body.begin(), body.end());
+            chunks.push_back(InfoList());
+        chunks.push_back(Data(Bytes(noise.begin(), noise.begin() + dataSize)));
+        const Bytes file = Riff("RIFF", "WAVE", chunks);
 
         const std::string path = dir + "/voice-" + std::to_string(i) + ".wav";
-        WriteAll(path, header, noise.data(), dataSize);
+        Write(path, file);
         voices.push_back({path, dataSize});
-        totalBytes += header.size() + dataSize + dataSize % 2;
+        totalBytes += file.size();
     }
 }
 
 std::string VoiceSet::MakeFiveUnknownChunks()
 {
-    const Bytes samples(1000, 0x80);
-    Bytes body = {'W', 'A', 'V', 'E'};
-    PutChunk(body, "bext", Bytes(602, ' '));
-    PutChunk(body, "fmt ", FormatChunk(1, 22050, 16));
-    PutChunk(body, "fact", Bytes{0xF4, 1, 0, 0});
-    PutChunk(body, "PEAK", Bytes(24, 0));
-    PutChunk(body, "LIST", InfoList());
-    PutChunk(body, "junk", Bytes(27, 0));
-    PutChunk(body, "data", samples);
-    Bytes file = {'R', 'I', 'F', 'F'};
-    Put32(file, uint32_t(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
+    const Bytes file = Riff("RIFF", "WAVE", {Chunk("bext", Bytes(602, ' ')), Fmt(1, 1, 22050, 16),
+                                             Chunk("fact", Bytes{0xF4, 1, 0, 0}), Chunk("PEAK", Bytes(24, 0)),
+                                             InfoList(), Chunk("junk", Bytes(27, 0)), Data(Bytes(1000, 0x80))});
     const std::string path = dir + "/five-unknown.wav";
-    WriteAll(path, file, nullptr, 0);
+    Write(path, file);
     return path;
 }

@@ -1,6 +1,6 @@
 #include "AboutTexts.h"
 #include "QtCtrl.h"
-#include "WindowFixture.h"
+#include "WindowHarness.h"
 
 #include <QPushButton>
 #include <QRadioButton>

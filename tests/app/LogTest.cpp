@@ -1,5 +1,5 @@
-#include "WindowFixture.h"
 #include "QtCtrl.h"
+#include "WindowHarness.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "WindowHarness.h"
 
 #include "QtCtrl.h"
 #include "TimerQueue.h"
@@ -129,7 +129,7 @@ TEST_F(WindowTest, LaterControlsLieAboveEarlierOnes)
 TEST_F(WindowTest, RunWithAnEmptyCatalogueStaysStopped)
 {
     qndTallomirAPort& w = Window();
-    ASSERT_TRUE(w.voiceFiles.empty());
+    ASSERT_TRUE(w.State().voiceFiles.empty());
     const int pending = TimerQueue::Instance().Pending();
     w.run.WhenAction();
     EXPECT_EQ(w.run.GetLabel(), "run");
@@ -140,9 +140,9 @@ TEST_F(WindowTest, RunWithAnEmptyCatalogueStaysStopped)
 
 TEST_F(WindowTest, RunLocksTheListsAndStopUnlocksThemAndAbortsEverySlot)
 {
-    std::filesystem::copy_file("/usr/share/sounds/alsa/Front_Center.wav", "while awake/a.wav");
+    VoiceWav("while awake/a.wav");
     qndTallomirAPort& w = Window();
-    ASSERT_EQ(w.voiceFiles.size(), 1u);
+    ASSERT_EQ(w.State().voiceFiles.size(), 1u);
 
     w.run.WhenAction();
     EXPECT_EQ(w.run.GetLabel(), "stop");
@@ -156,7 +156,7 @@ TEST_F(WindowTest, RunLocksTheListsAndStopUnlocksThemAndAbortsEverySlot)
     EXPECT_EQ(w.run.GetLabel(), "run");
     EXPECT_TRUE(w.curTemplate.IsEditable());
     EXPECT_TRUE(w.playon.IsEditable());
-    EXPECT_FALSE(w.slots[0].IsPlaying());
+    EXPECT_FALSE(w.State().slots[0].IsPlaying());
     EXPECT_GE(fakepa::CountCalls("Pa_AbortStream"), aborts + 1);
 }
 
@@ -188,7 +188,7 @@ TEST_F(WindowTest, ClosingTheWindowDropsEveryPendingCallback)
     bool ran = false;
     w.SetTimeCallback(24000, [&] { ran = true; });
     w.PostCallback([&] { ran = true; });
-    window.reset();
+    Close();
     time.Advance(30000);
     EXPECT_FALSE(ran);
 }

@@ -8,7 +8,6 @@
 # Usage: install-e2e.sh SOURCE_ROOT XCLOSE [SCREENSHOT_DIR]
 set -euo pipefail
 source_root=$(realpath "$1") xclose=$(realpath "$2") shots=${3:-}
-source "$source_root/tests/support/session.sh"
 source "$source_root/tests/support/main-window.sh"
 
 session_open
@@ -20,8 +19,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# --- the package and its files
+# --- the package and its files. A package of an older version left where
+# the package is built must not be taken for the new one.
+mkdir -p "$source_root/build-release/package"
+: >"$source_root/build-release/package/tallomir_0.0.1_amd64.deb"
 deb=$("$source_root/scripts/package.sh" "$work")
+[ "$(dpkg-deb -f "$deb" Package)" = tallomir ] || fail "package.sh gave $deb, which is not the package built"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 (cd "$root" && find . -type f | sed 's|^\./|/|' | sort) >"$work/files"
@@ -71,6 +74,11 @@ desktop-file-validate "$root/usr/share/applications/tallomir.desktop" ||
 appstreamcli validate --no-net "$root/usr/share/metainfo/tallomir.metainfo.xml" >"$work/appstream" 2>&1 || true
 cat "$work/appstream"
 ! grep -q '^E:' "$work/appstream" || fail "the metainfo has errors"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/tallomir.metainfo.xml" ||
+    fail "the metainfo does not name release $version"
+zcat "$root/usr/share/man/man1/tallomir.1.gz" | grep -q "\"Tallomir $version\"" ||
+    fail "the manual page does not name version $version"
 lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian finds errors"; }
 grep -v 'running with root privileges' "$work/lintian" || true
 

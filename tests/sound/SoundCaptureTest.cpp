@@ -7,6 +7,7 @@
 #include "SoundSlot.h"
 #include "SoundSystem.h"
 #include "SoundTestFiles.h"
+#include "StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,6 @@
 #include <random>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace soundtest;
 namespace fs = std::filesystem;
@@ -300,39 +298,6 @@ TEST_F(SoundCaptureTest, StopInTheMiddleSilencesAndAnnouncesTheEnd)
     EXPECT_GT(heard, 0u);
     RecordProperty("bytes_heard_before_stop", std::to_string(heard));
 }
-
-// File descriptor 2 goes to a file while this lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(std::string file) : path(std::move(file))
-    {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, STDERR_FILENO);
-        close(fd);
-    }
-    ~StderrCapture() { Restore(); }
-    std::string Text()
-    {
-        Restore();
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    void Restore()
-    {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        saved = -1;
-    }
-    std::string path;
-    int saved = -1;
-};
 
 // PortAudio complains on its own stream thread when a device's writes fail;
 // the user hears nothing and gets no box from that, but none of it may reach

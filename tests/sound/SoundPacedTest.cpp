@@ -1,7 +1,8 @@
 // Real PortAudio through ALSA's pulse plugin into a private PulseAudio null
 // sink, paced as a listener hears it, while parec records the sink's monitor.
-// Run by paced-sink.sh, which starts the daemon and the recorder and names the
-// recording in TALLOMIR_RECORDING. The verdict is what the recording holds;
+// Run in a session (tests/support/session.sh run pulse record, or pipewire
+// record), which starts the server and the recorder and names the recording
+// in TALLOMIR_RECORDING. The verdict is what the recording holds;
 // waits only bound how long the test may take.
 
 #include "RecordingPrompts.h"
@@ -36,7 +37,7 @@ Bytes ReadAll(const std::string& path)
 TEST(SoundPaced, TheLastFramesOfEveryRecordingAreHeard)
 {
     const char* recording = std::getenv("TALLOMIR_RECORDING");
-    ASSERT_TRUE(recording) << "run through tests/sound/paced-sink.sh";
+    ASSERT_TRUE(recording) << "run in a session: tests/support/session.sh run pulse record -- TEST";
     RecordingPrompts prompts;
     TempDir dir;
 

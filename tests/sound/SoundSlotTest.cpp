@@ -297,37 +297,43 @@ TEST_F(SoundSlotTest, PlaysEveryByteThenOneBlockOfSilence)
     }
 }
 
+// The last block's own data frames count: a block nearly full of data,
+// counted from its start, ends the stream a block before its end is heard.
 TEST_F(SoundSlotTest, KeepsPlayingSilenceUntilTheLastFrameHasBeenHeard)
 {
-    auto slot = Slot();
-    const size_t dataFrames = 2 * kFrames + 100;
-    ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(dataFrames * 2)), 3, kSpeakers));
-    PaStream* stream = fakepa::LastOpened();
-
     // The device sounds each block 50 ms after the callback fills it.
     const double latency = 0.050;
     const double blockTime = kFrames / 44100.0;
-    double now = 1.0;
-    double lastFrameHeard = 0;
-    int result = paContinue;
-    int blocks = 0;
-    while (result == paContinue && blocks < 1000) {
-        PaStreamCallbackTimeInfo time{0, now, now + latency};
-        if (blocks == 2)
-            lastFrameHeard = time.outputBufferDacTime + 100 / 44100.0;
-        result = fakepa::RunBlock(stream, time).result;
-        if (result == paComplete) {
-            EXPECT_GE(now, lastFrameHeard);  // nothing of the data is still queued
-        } else if (blocks > 2) {
-            EXPECT_LT(now, lastFrameHeard);  // and not a block of silence more than needed
+    for (size_t lastFrames : {size_t{100}, size_t{kFrames} - 24, size_t{kFrames}}) {
+        ended.clear();
+        auto slot = Slot();
+        const size_t dataFrames = 2 * kFrames + lastFrames;
+        ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(dataFrames * 2)), 3, kSpeakers));
+        PaStream* stream = fakepa::LastOpened();
+
+        double now = 1.0;
+        double lastFrameHeard = 0;
+        int result = paContinue;
+        int blocks = 0;
+        while (result == paContinue && blocks < 1000) {
+            PaStreamCallbackTimeInfo time{0, now, now + latency};
+            if (blocks == 2)
+                lastFrameHeard = time.outputBufferDacTime + static_cast<double>(lastFrames) / 44100.0;
+            result = fakepa::RunBlock(stream, time).result;
+            if (result == paComplete) {
+                EXPECT_GE(now, lastFrameHeard) << lastFrames;  // nothing of the data is still queued
+            } else if (blocks > 2) {
+                EXPECT_LT(now, lastFrameHeard) << lastFrames;  // and not a block of silence more than needed
+            }
+            now += blockTime;
+            ++blocks;
         }
-        now += blockTime;
-        ++blocks;
+        EXPECT_EQ(result, paComplete) << lastFrames;
+        EXPECT_EQ(blocks, 3 + static_cast<int>(std::ceil((latency + lastFrames / 44100.0) / blockTime)))
+            << lastFrames;
+        EXPECT_FALSE(slot->IsPlaying()) << lastFrames;
+        EXPECT_THAT(ended, ElementsAre(3)) << lastFrames;
     }
-    EXPECT_EQ(result, paComplete);
-    EXPECT_EQ(blocks, 3 + static_cast<int>(std::ceil((latency + 100 / 44100.0) / blockTime)));
-    EXPECT_FALSE(slot->IsPlaying());
-    EXPECT_THAT(ended, ElementsAre(3));
 }
 
 TEST_F(SoundSlotTest, HostWithoutTimesStillEndsAfterTheCap)

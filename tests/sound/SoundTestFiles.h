@@ -27,23 +27,14 @@ struct Format {
 
 inline uint16_t FrameBytes(const Format& f) { return static_cast<uint16_t>(f.channels * (f.bits / 8)); }
 
-// The format chunk as the given format writes it; blockAlign 0xFFFF means "derive".
+// The format chunk as the given format writes it; blockAlign 0xFFFF means
+// "derive" (a PCM or float tag can be given another).
 inline Bytes FmtOf(const Format& f, uint32_t blockAlign = 0xFFFF)
 {
+    if (f.tag == 0xFFFE)
+        return wavbuilder::FmtExtensible(f.channels, f.rate, f.bits, f.subFormat);
     const uint16_t align = blockAlign == 0xFFFF ? FrameBytes(f) : static_cast<uint16_t>(blockAlign);
-    const uint32_t byteRate = f.rate * FrameBytes(f);
-    if (f.tag != 0xFFFE)
-        return wavbuilder::Fmt(f.tag, f.channels, f.rate, byteRate, align, f.bits);
-    using wavbuilder::Le16;
-    using wavbuilder::Le32;
-    // cbSize 22, valid bits, channel mask, then the sub-format GUID
-    // xxxx0000-0000-0010-8000-00AA00389B71.
-    const Bytes guidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                            0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    return wavbuilder::Chunk(
-        "fmt ", wavbuilder::Cat({Le16(f.tag), Le16(f.channels), Le32(f.rate), Le32(byteRate),
-                                 Le16(align), Le16(f.bits), Le16(22), Le16(f.bits),
-                                 Le32(f.channels == 1 ? 4u : 3u), Le16(f.subFormat), guidTail}));
+    return wavbuilder::Fmt(f.tag, f.channels, f.rate, f.rate * FrameBytes(f), align, f.bits);
 }
 
 inline Bytes WaveOf(const Format& f, const Bytes& samples, uint32_t blockAlign = 0xFFFF)

@@ -84,15 +84,16 @@ Bytes Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t byteRate, uin
                               Le16(bits)}));
 }
 
-Bytes FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits)
+Bytes FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subFormat)
 {
     const uint16_t blockAlign = uint16_t(channels * ((bits + 7) / 8));
-    // KSDATAFORMAT_SUBTYPE_PCM
-    const Bytes pcmGuid = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                           0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    // The sub-format GUID is the format tag followed by
+    // -0000-0010-8000-00AA00389B71 (KSDATAFORMAT_SUBTYPE_PCM for tag 1).
+    const Bytes guidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                            0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     return Chunk("fmt ", Cat({Le16(kExtensibleTag), Le16(channels), Le32(rate), Le32(rate * blockAlign),
                               Le16(blockAlign), Le16(bits), Le16(kExtensionSize), Le16(bits),
-                              Le32(channels == 2 ? 3 : 4), pcmGuid}));
+                              Le32(channels == 2 ? 3 : 4), Le16(subFormat), guidTail}));
 }
 
 Bytes Data(const Bytes& samples)

@@ -1,6 +1,6 @@
 #pragma once
-// Builds RIFF/WAVE files byte by byte for tests: well-formed ones and every
-// kind of broken one, by overriding a size or leaving a chunk out.
+// Builds RIFF/WAVE files byte by byte for tests and benchmarks: well-formed
+// ones and every kind of broken one, by overriding a size or leaving a chunk out.
 
 #include <cstdint>
 #include <string>
@@ -27,8 +27,9 @@ Bytes List(const char* listType, const std::vector<Bytes>& chunks);
 Bytes Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits);
 Bytes Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t byteRate, uint16_t blockAlign,
           uint16_t bits);
-// A 40-byte WAVE_FORMAT_EXTENSIBLE chunk (tag 0xFFFE) with the PCM sub-format.
-Bytes FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits);
+// A 40-byte WAVE_FORMAT_EXTENSIBLE chunk (tag 0xFFFE) whose sub-format is
+// the given tag: 1 PCM, 3 float.
+Bytes FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subFormat = 1);
 Bytes Data(const Bytes& samples);
 
 // A canonical file: RIFF, WAVE, 16-byte fmt, data.

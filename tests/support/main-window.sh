@@ -1,15 +1,38 @@
 # Sourced by the scripts that drive the real program: finds its main window
 # and addresses it in its layout units (560 x 332), so a click lands on the
 # same control at any font size.
+#   open_desktop       opens a session with Xvfb and the ALSA capture
+#   start_program PROGRAM VOICES [ARGS...]
+#                      starts PROGRAM (as session_start app) in a copy of the
+#                      voice folder VOICES, $session/voices; sets $app_pid and
+#                      finds its window
 #   main_window        prints the main window's id, if there is one
 #   find_window        waits for the window, moves it to the top left corner
 #                      and measures it; sets $window
 #   at X Y             the window's pixel at layout X Y
 #   click X Y          clicks at layout X Y
 #   set_field X TEXT   replaces what the field at layout x X (top row) holds
-# Needs: wait_for and fail (tests/support/session.sh), DISPLAY, the program started.
+# Sources tests/support/session.sh; the other helpers need its session open
+# with DISPLAY set.
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 title="Tallomir by Quendra: ver Jun 30 2022"
 window=
+
+open_desktop() {
+    session_open
+    session_xvfb
+    session_capture
+}
+
+start_program() {
+    local program=$1 voices=$2
+    shift 2
+    cp -r "$voices"/. "$session/voices"
+    cd "$session/voices"
+    session_start app "$program" "$@"
+    app_pid=$last_pid
+    find_window
+}
 
 main_window() {
     local id

@@ -194,7 +194,7 @@ pulse() {
         setsid pulseaudio -n -F "$session/sink.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit=yes \
             --log-target="file:$session/pulse.log" </dev/null >/dev/null 2>&1 &
         remember pulse $!
-        wait_for 10 pactl info || { cat "$session/pulse.log" >&2; echo "session: PulseAudio did not come up" >&2; return 1; } ;;
+        wait_for 10 pactl info || { cat "$session/pulse.log" >&2 2>/dev/null; echo "session: PulseAudio did not come up" >&2; return 1; } ;;
     stop) end pulse ;;
     kill) end pulse KILL ;;
     unload-sink)

@@ -8,7 +8,6 @@
 #include "VoiceFile.h"
 #include "VoiceTemplate.h"
 
-#include "Controls.h"
 #include "FindFile.h"
 
 #include <gmock/gmock.h>
@@ -322,15 +321,15 @@ TEST(Wait, MaximumNotAboveMinimumWaitsExactlyTheMinimum)
 
 TEST(Wait, FieldValuesOutsideTheRangeTakeTheNearestBoundAndEmptyTheDefault)
 {
-    const ConvertInt convert(1, 30);
     struct Case { const char* text; int expected; };
     const Case cases[] = {
         {"7", 7},  {" 12 ", 12}, {"+4", 4},    {"", 16},  {"   ", 16}, {"0", 1},
         {"-3", 1}, {"31", 30},   {"500", 30},  {"99999999999", 30},   {"-99999999999", 1},
-        {"abc", 16}, {"1.5", 16}, {"7x", 16}, {"+-2", 16},
+        {"abc", 16}, {"1.5", 16}, {"7x", 16}, {"+-2", 16}, {"+-5", 16}, {"-+5", 16}, {"+", 16},
+        {"\t9\t", 9}, {"0x10", 16}, {"2147483647", 30}, {"-2147483648", 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FieldSeconds(convert.Scan(c.text), c.text, 1, 30, 16), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(FieldSeconds(c.text, 1, 30, 16), c.expected) << '"' << c.text << '"';
 }
 
 TEST(Device, ChosenKeyElseFirstListedElseNoDevice)

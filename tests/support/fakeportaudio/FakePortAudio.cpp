@@ -26,7 +26,6 @@ struct FakeStream {
     std::atomic<bool> active{false};
     std::atomic<bool> abortRequested{false};
     double time = kStreamTimeOrigin;
-    double latency = 0;
     std::thread thread;
 };
 
@@ -122,7 +121,7 @@ fakepa::Block RunOne(PaStream* handle, FakeStream& stream, const PaStreamCallbac
 
     PaStreamCallbackTimeInfo autoTime{};
     autoTime.currentTime = stream.time;
-    autoTime.outputBufferDacTime = stream.time + stream.latency;
+    autoTime.outputBufferDacTime = stream.time;
     block.result = stream.callback(nullptr, buffer.data(), frames, time ? time : &autoTime, 0,
                                    stream.params.userData);
     stream.time += static_cast<double>(frames) / stream.params.sampleRate;
@@ -283,12 +282,6 @@ PaStream* LastOpened()
     return S().lastOpened;
 }
 
-void SetOutputLatency(PaStream* handle, double seconds)
-{
-    if (FakeStream* stream = Find(handle))
-        stream->latency = seconds;
-}
-
 Block RunBlock(PaStream* handle)
 {
     FakeStream* stream = Find(handle);
@@ -312,13 +305,6 @@ int RunToEnd(PaStream* handle, int maxBlocks, std::vector<uint8_t>* output)
             output->insert(output->end(), block.output.begin(), block.output.end());
     }
     return run;
-}
-
-void Finish(PaStream* handle)
-{
-    FakeStream* stream = Find(handle);
-    if (stream && stream->active.load())
-        AnnounceEnd(handle, *stream);
 }
 
 void Join(PaStream* handle)

@@ -78,8 +78,7 @@ int OpenStreams();
 PaStream* LastOpened();
 
 // Time seen by the callback: the stream time starts at 1 s and moves on by
-// the frames of each block; the DAC time runs ahead of it by the latency.
-void SetOutputLatency(PaStream* stream, double seconds);
+// the frames of each block; the DAC time is the stream time.
 // One block on the calling thread. When the callback answers complete or
 // abort, the stream announces its end (finished callback, PortAudio still
 // reporting it active) and becomes inactive.
@@ -88,8 +87,6 @@ Block RunBlock(PaStream* stream, const PaStreamCallbackTimeInfo& time);
 // Runs blocks until the stream is inactive or maxBlocks have run; appends
 // every block's bytes to output. Returns the number of blocks run.
 int RunToEnd(PaStream* stream, int maxBlocks, std::vector<uint8_t>* output = nullptr);
-// The host ends an active stream on its own.
-void Finish(PaStream* stream);
 // Threaded mode: waits until the stream's thread has ended.
 void Join(PaStream* stream);
 

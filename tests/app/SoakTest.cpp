@@ -128,7 +128,7 @@ TEST(Soak, AHundredThousandAwakeVoicesKeepTheRulesAndTheirBounds)
     const size_t heapBefore = HeapInUse();
 
     qndTallomirAPort& w = h.Open();
-    ASSERT_EQ(w.voiceFiles.size(), size_t(kOrdinary + kOnce));
+    ASSERT_EQ(w.State().voiceFiles.size(), size_t(kOrdinary + kOnce));
     const SoakRecord r = Soak(h, kVoices);
 
     EXPECT_EQ(r.overlaps, 0) << "two once-files sounded together";

@@ -1,6 +1,7 @@
 #pragma once
 // A real main window in a scratch folder, on the manual clock, with recorded
 // message boxes and the fake PortAudio: voices end when the test says so.
+// Tests that link the app library include it.
 
 #include "ManualTime.h"
 #include "RecordingPrompts.h"
@@ -63,6 +64,7 @@ public:
         return *window;
     }
     qndTallomirAPort& W() { return *window; }
+    bool IsOpen() const { return window != nullptr; }
     void Close() { window.reset(); }
 
     // The user picks a template from the list.
@@ -181,4 +183,14 @@ private:
     std::vector<Voice> voices;
     int opened = 0;
     size_t logMark = 0;
+};
+
+// The harness as a GoogleTest fixture for the window's own tests: a "while
+// awake" template, which the window chooses at start, and the window opened
+// on first use, so a test can set the devices up before.
+class WindowFixture : public testing::Test, protected WindowHarness {
+protected:
+    WindowFixture() { ScratchDir::Folder("while awake"); }
+
+    qndTallomirAPort& Window() { return IsOpen() ? W() : Open(); }
 };

@@ -8,6 +8,7 @@
 // from TALLOMIR_HAMMER_CYCLES. Real time only bounds each step.
 
 #include "App.h"
+#include "PumpUntil.h"
 #include "Random.h"
 #include "RecordingPrompts.h"
 #include "ScratchDir.h"
@@ -71,18 +72,6 @@ void PumpFor(int rounds)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-template <class Done>
-bool PumpUntil(Done done)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + kStepBound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // Every line the program may write while it plays good files.
 bool KnownLine(const std::string& line)
 {
@@ -129,18 +118,19 @@ public:
             PumpFor(static_cast<int>(random() % 4));
             break;
         case 2:  // its end notification posted, not yet handled
-            ASSERT_TRUE(SpinUntil([&] { return !w.slots[0].IsPlaying(); })) << "cycle " << cycle;
+            ASSERT_TRUE(SpinUntil([&] { return !w.State().slots[0].IsPlaying(); })) << "cycle " << cycle;
             break;
         case 3:  // in the silent tail or the device's queue, on the real clock
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
             break;
         case 4:  // a wait armed: the next run inherits it
-            ASSERT_TRUE(PumpUntil([&] { return w.text.GetText().ends_with("_msec\n"); })) << "cycle " << cycle;
+            ASSERT_TRUE(PumpUntil([&] { return w.text.GetText().ends_with("_msec\n"); }, kStepBound))
+                << "cycle " << cycle;
             break;
         case 6:  // a wait ran out and its chain started the next voice
             ASSERT_TRUE(PumpUntil([&] {
                 return w.text.GetText().find("Started playing file: ", logAtRun) != std::string::npos;
-            })) << "cycle " << cycle;
+            }, kStepBound)) << "cycle " << cycle;
             break;
         case 5:  // the window goes while it runs
             if (Chance(2))
@@ -150,7 +140,7 @@ public:
             return;
         }
         w.RunClicked();
-        for (const SoundSlot& slot : w.slots)
+        for (const SoundSlot& slot : w.State().slots)
             ASSERT_FALSE(slot.IsPlaying()) << "a slot sounds after Stop, cycle " << cycle;
         // Let what the stop left behind run now and then, or carry over.
         if (Chance(2))

@@ -48,9 +48,9 @@ TEST_F(Scheduler, StartUpListsEveryFolderAndScansWhileAwake)
     std::sort(keys.begin(), keys.end());
     EXPECT_THAT(keys, ElementsAre(".hidden", "while asleep", "while awake"));
     EXPECT_EQ(w.curTemplate.GetData(), "while awake");
-    EXPECT_EQ(w.voiceDir, "while awake/");
-    EXPECT_EQ(w.voiceFiles.size(), 2u);
-    EXPECT_EQ(w.awakeMode, 1);
+    EXPECT_EQ(w.State().voiceDir, "while awake/");
+    EXPECT_EQ(w.State().voiceFiles.size(), 2u);
+    EXPECT_EQ(w.State().awakeMode, 1);
     EXPECT_THAT(h.prompts.Boxes(), IsEmpty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(Scheduler, WithoutWhileAwakeStartUpWarnsOnceAndRunStaysStopped)
     qndTallomirAPort& w = h.Open();
     ASSERT_EQ(h.prompts.Boxes().size(), 1u) << "the list's value is set without raising its action";
     EXPECT_EQ(h.prompts.Boxes()[0].text, "\1Can't get dir contents: while awake/");
-    EXPECT_TRUE(w.voiceFiles.empty());
+    EXPECT_TRUE(w.State().voiceFiles.empty());
 
     w.RunClicked();
     EXPECT_FALSE(Running());
@@ -84,11 +84,11 @@ TEST_F(Scheduler, ChoosingATemplateSetsItsModeAndBoundsOverWhatWasTyped)
         w.minRandSec.SetText("25");
         w.maxRandSec.SetText("29");
         h.ChooseTemplate(c.folder);
-        EXPECT_EQ(w.voiceDir, std::string(c.folder) + "/");
-        EXPECT_EQ(w.awakeMode, c.awakeMode) << c.folder;
+        EXPECT_EQ(w.State().voiceDir, std::string(c.folder) + "/");
+        EXPECT_EQ(w.State().awakeMode, c.awakeMode) << c.folder;
         EXPECT_EQ(w.minRandSec.GetData().number, c.minSec) << c.folder;
         EXPECT_EQ(w.maxRandSec.GetData().number, c.maxSec) << c.folder;
-        EXPECT_EQ(w.voiceFiles.size(), 1u) << c.folder;
+        EXPECT_EQ(w.State().voiceFiles.size(), 1u) << c.folder;
     }
     EXPECT_THAT(h.prompts.Boxes(), IsEmpty());
 }
@@ -104,8 +104,8 @@ TEST_F(Scheduler, ADeletedTemplateWarnsWithItsPathAndEmptiesTheCatalogue)
     ASSERT_EQ(h.prompts.Boxes().size(), 1u);
     EXPECT_EQ(h.prompts.Boxes()[0].kind, PromptKind::Exclamation);
     EXPECT_EQ(h.prompts.Boxes()[0].text, "\1Can't get dir contents: while asleep [old] <i>\"x\"/");
-    EXPECT_TRUE(w.voiceFiles.empty());
-    EXPECT_EQ(w.awakeMode, 0);
+    EXPECT_TRUE(w.State().voiceFiles.empty());
+    EXPECT_EQ(w.State().awakeMode, 0);
     EXPECT_EQ(w.minRandSec.GetData().number, 3);
     EXPECT_THAT(h.Log(), IsEmpty());
 }
@@ -179,7 +179,7 @@ TEST_F(Scheduler, StopWithThreeVoicesSoundingSilencesEverySlot)
             aborts += call.name == "Pa_AbortStream" && call.stream == stream;
         EXPECT_EQ(aborts, 1) << "every sounding stream is aborted once";
     }
-    for (const SoundSlot& slot : w.slots)
+    for (const SoundSlot& slot : w.State().slots)
         EXPECT_FALSE(slot.IsPlaying());
     h.NewLog();
     h.time.Advance(0);  // the three end notifications
@@ -426,10 +426,10 @@ TEST_F(Scheduler, ASingleOnceFilePlaysOnceUntilItsTemplateIsChosenAgain)
     h.ChooseTemplate("while asleep");
     w.RunClicked();
     EXPECT_THAT(h.NewLog(), ElementsAre("Index found at fileind: 0", "Started voice 0 file: once-hello.wav"));
-    EXPECT_EQ(w.playingOnceInd, 0);
+    EXPECT_EQ(w.State().playingOnceInd, 0);
 
     h.End(h.Playing()[0]);
-    EXPECT_EQ(w.playingOnceInd, -1);
+    EXPECT_EQ(w.State().playingOnceInd, -1);
     h.time.Advance(h.LastWait());
     const std::vector<std::string> after = h.NewLog();
     ASSERT_EQ(after.size(), 4u);
@@ -457,7 +457,7 @@ TEST_F(Scheduler, AStartThatFailsShowsItsBoxLogsItsLineAndEndsItsChain)
     qndTallomirAPort& w = h.Open();
     h.ChooseTemplate("while asleep");
     h.prompts.Clear();
-    const int32_t bad = w.voiceFiles[0].name == "good.wav" ? 1 : 0;
+    const int32_t bad = w.State().voiceFiles[0].name == "good.wav" ? 1 : 0;
 
     // The run's first voice is good, its wait is 3 s, the next draw takes the bad file.
     ScriptedRandom random({uint32_t(1 - bad), 0, uint32_t(bad)});
@@ -507,6 +507,7 @@ TEST_F(Scheduler, ControlBytesInANameAreSpelledOutInTheLogAndInBoxes)
     struct Case { const char* file; bool playable; const char* logged; const char* box; };
     const Case cases[] = {
         {"line\nfeed.wav", true, "Started voice 0 file: line\\x0Afeed.wav", nullptr},
+        {"del\x7F.wav", true, "Started voice 0 file: del\\x7F.wav", nullptr},
         {"tab\tesc\x1b[31m\r.wav", false, "Started voice 0 file: tab\\x09esc\\x1B[31m\\x0D.wav",
          "\1Can't open sound file:\nwhile awake/tab\\x09esc\\x1B[31m\\x0D.wav"},
     };

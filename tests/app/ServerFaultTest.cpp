@@ -6,44 +6,27 @@
 // stream sounding cannot spin. Real time only bounds how long a step may take.
 
 #include "App.h"
+#include "PumpUntil.h"
 #include "RecordingPrompts.h"
 #include "ScratchDir.h"
+#include "StderrCapture.h"
 #include "SoundSystem.h"
 #include "TimerQueue.h"
 #include "WavBuilder.h"
 #include "qndTallomirAPort.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <functional>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr const char* kStreamMessage = "\1File opened,\nbut could not open stream for sound file:\n";
 constexpr auto kBound = std::chrono::seconds(60);
-
-// Runs the real event loop until the condition holds or the bound passes.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds bound = kBound)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 // The private server, through the session that started it.
 bool Server(const std::string& command)
@@ -67,33 +50,6 @@ int SinkInputs()
     pclose(pipe);
     return lines;
 }
-
-// Whatever the process writes to file descriptor 2 while it lives.
-class StderrCapture {
-public:
-    StderrCapture() : saved(dup(STDERR_FILENO))
-    {
-        std::fflush(nullptr);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, STDERR_FILENO);
-        close(fd);
-    }
-    ~StderrCapture()
-    {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        std::remove(path.c_str());
-    }
-    std::string Text() const
-    {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string path = "stderr-" + std::to_string(getpid()) + ".txt";
-    int saved;
-};
 
 // Noise that lasts: 16-bit mono at 8 kHz.
 void NoiseVoice(const std::string& path, double seconds, unsigned seed)
@@ -128,7 +84,7 @@ protected:
     int Playing()
     {
         int n = 0;
-        for (const SoundSlot& slot : W().slots)
+        for (const SoundSlot& slot : W().State().slots)
             n += slot.IsPlaying();
         return n;
     }
@@ -151,15 +107,15 @@ TEST_F(ServerFault, KilledWhileThreeVoicesPlayEachChainEndsInOneBoxThenVoicesPla
     ASSERT_TRUE(W().playon.GetData().has_value()) << "the pulse device should be the default output";
     W().RunClicked();
     // The third chain starts 24 s after Run.
-    ASSERT_TRUE(PumpUntil([&] { return Playing() == 3; })) << "three voices never sounded at once";
+    ASSERT_TRUE(PumpUntil([&] { return Playing() == 3; }, kBound)) << "three voices never sounded at once";
     // PortAudio opens the device twice per stream; the first open goes at once.
     ASSERT_GE(SinkInputs(), 3);
 
     size_t logBefore = 0;
     {
-        StderrCapture errors;
+        StderrCapture errors("stderr.txt");
         ASSERT_TRUE(Server("kill"));
-        EXPECT_TRUE(PumpUntil([&] { return prompts.Boxes().size() >= 3; }))
+        EXPECT_TRUE(PumpUntil([&] { return prompts.Boxes().size() >= 3; }, kBound))
             << "boxes after the kill: " << prompts.Boxes().size() << ", slots playing: " << Playing();
         // Nothing armed and nothing sounding: the program is idle for good.
         EXPECT_TRUE(PumpUntil([&] { return Pending() == 0 && Playing() == 0; }, std::chrono::seconds(10)))
@@ -177,7 +133,7 @@ TEST_F(ServerFault, KilledWhileThreeVoicesPlayEachChainEndsInOneBoxThenVoicesPla
     prompts.Clear();
     W().RunClicked();
     W().RunClicked();
-    EXPECT_TRUE(PumpUntil([&] { return Playing() >= 1 && SinkInputs() >= 1; }))
+    EXPECT_TRUE(PumpUntil([&] { return Playing() >= 1 && SinkInputs() >= 1; }, kBound))
         << "no voice after the server came back";
     EXPECT_TRUE(prompts.Boxes().empty()) << prompts.Boxes().front().text;
     W().RunClicked();
@@ -190,12 +146,12 @@ TEST_F(ServerFault, SinkGoesBetweenTwoVoicesTheNextStartEndsInTheStreamMessage)
     W().curTemplate.WhenAction();
     W().minRandSec <<= 3;
     W().maxRandSec <<= 3;
-    StderrCapture errors;
+    StderrCapture errors("stderr.txt");
     W().RunClicked();
     // The first voice has ended and its chain waits 3 s: the sink goes now.
-    ASSERT_TRUE(PumpUntil([&] { return W().text.GetText().find("RandomNewVoiceWait=") != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([&] { return W().text.GetText().find("RandomNewVoiceWait=") != std::string::npos; }, kBound));
     ASSERT_TRUE(Server("unload-sink"));
-    EXPECT_TRUE(PumpUntil([&] { return !prompts.Boxes().empty(); })) << "the next start showed no box";
+    EXPECT_TRUE(PumpUntil([&] { return !prompts.Boxes().empty(); }, kBound)) << "the next start showed no box";
     // The chain has ended: only the two delayed starts of Run remain.
     EXPECT_TRUE(PumpUntil([&] { return Pending() == 2 && Playing() == 0; }, std::chrono::seconds(10)))
         << "timers pending: " << Pending() << ", slots playing: " << Playing();
@@ -214,7 +170,7 @@ TEST(ServerAbsent, TheWindowOpensListsWhatPortAudioOffersAndRunEndsInTheStreamMe
     ScratchDir::Folder("while awake");
     NoiseVoice("while awake/voice.wav", 1, 1);
     RecordingPrompts prompts;
-    StderrCapture errors;
+    StderrCapture errors("stderr.txt");
     InstallTimerPump();
     qndTallomirAPort w;
 
@@ -228,7 +184,7 @@ TEST(ServerAbsent, TheWindowOpensListsWhatPortAudioOffersAndRunEndsInTheStreamMe
     EXPECT_TRUE(prompts.Boxes()[0].text.starts_with(kStreamMessage)) << prompts.Boxes()[0].text;
     // Chain 0 has ended; the other two chains' starts are all that is armed.
     EXPECT_EQ(TimerQueue::Instance().Pending(static_cast<const Ctrl*>(&w)), 2);
-    for (const SoundSlot& slot : w.slots)
+    for (const SoundSlot& slot : w.State().slots)
         EXPECT_FALSE(slot.IsPlaying());
     w.RunClicked();
     EXPECT_EQ(errors.Text(), "");
