@@ -27,5 +27,9 @@ add_library(PkgConfig::ALSA INTERFACE IMPORTED GLOBAL)
 set(PORTAUDIO_INCLUDE_DIRS ${TALLOMIR_PORTAUDIO_DIR}/include)
 include_directories(SYSTEM ${PORTAUDIO_INCLUDE_DIRS})
 
+# A wide-character program throughout: every Win32 call that has two forms
+# takes UTF-16.
+add_compile_definitions(UNICODE _UNICODE)
+
 # The program sits at the top of its install folder, the demo templates beside it.
 set(CMAKE_INSTALL_BINDIR . CACHE PATH "")

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the Wine prefix PREFIX, made on first
 # use (under a lock, as tests run side by side). The prefix never reaches into
-# HOME's menus, and no Mono or Gecko installer is offered. It uses Wine's null
-# graphics driver: windows exist and get their messages, nothing is drawn and
-# no X display is needed, as for the unit tests. Exits with the program's
-# status.
+# HOME's menus, and no Mono or Gecko installer is offered. Needs an X display
+# (DISPLAY): Wine's null graphics driver never returns from a modal box, which
+# the toolkit's tests stand up. Exits with the program's status.
 #   wine-run.sh PREFIX PROGRAM.exe [ARGS...]
 set -euo pipefail
 prefix=$1
@@ -16,8 +15,7 @@ mkdir -p "$(dirname "$prefix")"
 (
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
-        DISPLAY= wineboot -i >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        wineboot -i >/dev/null 2>&1
         wineserver -w
     fi
 ) 9>"$prefix.lock"

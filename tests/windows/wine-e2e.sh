@@ -82,8 +82,8 @@ lnk=$(find "$users" -path '*Start Menu/Programs/Tallomir.lnk' | head -1)
     fail "the install folder lacks a part: $(ls "$program_dir")"
 home=$user_dir/Documents/Tallomir
 
-# start_program: from the Start-menu shortcut, as a user does; the window found.
-start_program() {
+# start_from_shortcut: from the Start-menu shortcut, as a user does; the window found.
+start_from_shortcut() {
     session_start app wine start /wait /unix "$lnk"
     find_window
 }
@@ -101,7 +101,7 @@ close_program() {
 started_name() { log_text | sed -n "s/^Started voice $1 file: //p" | head -1; }
 
 # --- First start: the voices home is made from the installed demo templates.
-start_program
+start_from_shortcut
 wait_for 10 test -d "$home/while awake" || fail "no voices home at $home"
 diff -r "$program_dir/demo" "$home" >/dev/null || fail "the voices home is not a copy of the demo templates"
 import -window root "$session/first-start.png"
@@ -142,7 +142,7 @@ for width in u8 s16 s24 s32 f32; do
     mkdir "$home/while awake"
     # shellcheck disable=SC2086
     sox -n -r 44100 -c 2 ${width_args[$width]} "$home/while awake/$file" synth "${width_seconds[$width]}" sine 441 vol 0.5
-    start_program
+    start_from_shortcut
     from=$(recorded)
     press 44 14
     wait_for 10 eval '[ -n "$(started_name 0)" ]' || fail "$width: no voice started"
@@ -161,7 +161,7 @@ done
 rm -rf "$home/while awake"
 mkdir "$home/while awake"
 sox -n -r 44100 -c 2 -b 16 "$home/while awake/long.wav" synth 6 sine 441 vol 0.5
-start_program
+start_from_shortcut
 from=$(recorded)
 press 44 14
 wait_for 10 eval '[ -n "$(segments_since "$from")" ]' || fail "the long voice was not heard"
@@ -184,7 +184,7 @@ rm -rf "$home/while awake"
 mkdir "$home/while awake"
 sox -n -r 44100 -c 2 -b 16 "$home/while awake/tone.wav" synth 2 sine 441 vol 0.5
 printf 'not a wave file\n' >"$home/while awake/broken.wav"
-start_program
+start_from_shortcut
 run_at=$(recorded)
 press 44 14
 wait_for 30 eval 'peek boxes | grep -q "broken.wav"' || fail "no box for the broken file"
@@ -223,7 +223,7 @@ choose_template() {
 rm -rf "$home/while asleep"
 mkdir "$home/while asleep"
 sox -n -r 44100 -c 2 -b 16 "$home/while asleep/hush.wav" synth 2 sine 441 vol 0.5
-start_program
+start_from_shortcut
 choose_template "while asleep" || fail "could not choose the template 'while asleep'"
 run_at=$(recorded)
 press 44 14
