@@ -29,6 +29,7 @@ windows_packages=(
     imagemagick                     # the .ico from the PNGs
     nsis zip                        # the installer and the zip
     wine wine64                     # the Windows tests
+    python3                         # tests/windows/heard.py, what the sink heard
 )
 install_test_packages=(
     lintian desktop-file-utils appstream   # the package's checks

@@ -38,7 +38,7 @@ log_text() {
 # Seconds of sound the sink has passed so far: the recording is the clock.
 recorded() { awk -v b="$(stat -c %s "$TALLOMIR_RECORDING")" 'BEGIN { printf "%.2f", b / 176400 }'; }
 # Segments heard since FROM seconds, once the last one has had time to end.
-segments_since() { python3 "$heard" segments "$TALLOMIR_RECORDING" "$1"; }
+segments_since() { "$heard" segments "$TALLOMIR_RECORDING" "$1"; }
 # A click as a user makes it: Wine wants the pointer to rest before the press.
 # shellcheck disable=SC2046
 press() { xdotool mousemove --window "$window" $(at "$1" "$2"); sleep 0.3; xdotool click 1; }
@@ -66,7 +66,7 @@ first_voice() {
 from=$(recorded)
 (cd "$session" && wine "$mme_tone" 1 tone.raw) >"$session/mme_tone.log" 2>&1 || fail "mme_tone: $(cat "$session/mme_tone.log")"
 first_voice "$from" >/dev/null || fail "the sink heard nothing of PortAudio's MME tone"
-python3 "$heard" same "$TALLOMIR_RECORDING" "$session/tone.raw" "$from" ||
+"$heard" same "$TALLOMIR_RECORDING" "$session/tone.raw" "$from" ||
     fail "the sink did not hear PortAudio's MME tone bit for bit"
 echo "wine-e2e: PortAudio MME under Wine reached the sink bit for bit"
 
@@ -114,7 +114,7 @@ wait_for 10 eval '[ -n "$(started_name 0)" ]' || fail "the log shows no voice st
 name=$(started_name 0)
 [ -f "$home/while awake/$name" ] || fail "the log names '$name', which is not a demo voice"
 voice=$(first_voice "$from") || fail "nothing heard after Run"
-expected=$(python3 "$heard" span "$home/while awake/$name")
+expected=$("$heard" span "$home/while awake/$name")
 read -r _ _ length holes _ <<<"$voice"
 near "$length" "$expected" 0.05 || fail "heard $length s of $name, whose sound lasts $expected s"
 echo "wine-e2e: Run played $name, heard whole ($length s of $expected s, $holes holes); the log reads it"
@@ -188,6 +188,15 @@ start_from_shortcut
 run_at=$(recorded)
 press 44 14
 wait_for 30 eval 'peek boxes | grep -q "broken.wav"' || fail "no box for the broken file"
+# When Run's own first voice is the broken one, its box stands before the
+# run has begun (the label still reads run): that chain ends with it, the
+# others are armed when it is closed, and a later chain meets the file again.
+if label_is run; then
+    peek press-box
+    wait_for 10 label_is stop || fail "the run did not begin after the box of its first voice"
+    run_at=$(recorded)
+    wait_for 40 eval 'peek boxes | grep -q "broken.wav"' || fail "no later box for the broken file"
+fi
 box_at=$(recorded)
 peek boxes | grep -q "Can't open sound file" || fail "the box does not say the file can't be opened: $(peek boxes)"
 # The window is disabled under its box; the sink and the boxes tell what goes
