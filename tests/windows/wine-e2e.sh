@@ -205,14 +205,26 @@ wait_for 40 eval '[ -n "$(segments_since "$box_at")" ]' || fail "nothing sounded
 peek boxes | grep -q "broken.wav" || fail "the box went away by itself"
 past_third_chain() { awk -v now="$(recorded)" -v run="$run_at" 'BEGIN { exit !(now - run > 27) }'; }
 wait_for 60 past_third_chain
-while peek press-box; do sleep 0.3; done
-wait_for 10 eval '! peek boxes' || fail "a box would not close"
+# Close the boxes and stop; a chain may draw the broken file again until the
+# run has stopped, so until then every new box is closed too.
+stopped=
+for _ in $(seq 10); do
+    while peek press-box; do sleep 0.3; done
+    if label_is run; then
+        peek boxes >/dev/null || { stopped=yes; break; }
+    else
+        press 44 14
+    fi
+    sleep 0.5
+done
+[ -n "$stopped" ] || fail "could not close the boxes and stop"
+# A chain's start is logged once its file is loaded, after its box when it
+# has one, so the lines may come in another order: each chain once.
 log=$(log_text)
-chains=$(echo "$log" | sed -n 's/^Started voice \([0-9]\) file: .*/\1/p' | tr -d '\n')
-[ "$chains" = 012 ] || fail "chain starts in the log: '$chains', not 0, 1, 2 once each in order: $log"
-press 44 14
+chains=$(echo "$log" | sed -n 's/^Started voice \([0-9]\) file: .*/\1/p' | sort | tr -d '\n')
+[ "$chains" = 012 ] || fail "chain starts in the log: '$chains', not 0, 1 and 2 once each: $log"
 close_program
-echo "wine-e2e: three chains started in order; with the broken file's box standing, another voice started and was heard"
+echo "wine-e2e: three chains started; with the broken file's box standing, another voice started and was heard"
 
 # --- Asleep: one voice at a time. The template is chosen in its list as a
 # user does: open it, go to the top, down so many, Enter.
