@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tallomir needs: "run" for building and running
-# the program, "package" for building its Debian package, "test" for the whole
-# test suite as well, "bench" for the benchmarks. Installs only what is
-# missing; needs root or sudo.
+# the program, "package" for building its Debian package, "windows" for
+# building the Windows program and its installer, "test" for the whole test
+# suite as well (Windows included), "bench" for the benchmarks. Installs only
+# what is missing; needs root or sudo.
 set -euo pipefail
 
 run_packages=(
@@ -22,6 +23,16 @@ test_packages=(
 )
 bench_packages=(libbenchmark-dev libsndfile1-dev valgrind python3)  # python3: bench/soak/tails-heard.py
 package_packages=(dpkg-dev)     # dpkg-shlibdeps and dpkg-buildflags for scripts/package.sh
+windows_packages=(
+    g++-mingw-w64-x86-64-posix      # the cross compiler, posix threads for std::thread
+    dpkg-dev                        # apt-get source unpacks PortAudio's Debian source with it
+    make                            # PortAudio's own build (its tarball ships configure)
+    libgtest-dev                    # GoogleTest's sources, built for Windows
+    imagemagick                     # the .ico from the PNGs
+    nsis zip                        # the installer and the zip
+    wine wine64                     # the Windows tests
+    python3                         # tests/windows/heard.py, what the sink heard
+)
 install_test_packages=(
     lintian desktop-file-utils appstream   # the package's checks
     pipewire pipewire-pulse wireplumber dbus  # the PipeWire test's private sound server
@@ -31,9 +42,11 @@ packages=("${run_packages[@]}")
 case "${1:-run}" in
     run) ;;
     package) packages+=("${package_packages[@]}") ;;
-    test) packages+=("${test_packages[@]}" "${package_packages[@]}" "${install_test_packages[@]}") ;;
+    windows) packages+=("${windows_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}" "${package_packages[@]}" "${install_test_packages[@]}"
+                     "${windows_packages[@]}") ;;
     bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
-    *) echo "usage: $0 [run|package|test|bench]" >&2; exit 2 ;;
+    *) echo "usage: $0 [run|package|windows|test|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

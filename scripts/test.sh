@@ -2,7 +2,8 @@
 # Installs what is missing, builds Tallomir and runs every test headless:
 # unit, audio and end-to-end tests; the unit tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer; the
-# Debian package installed and started; a short fuzz run of the WAV reader.
+# Debian package installed and started; the Windows program cross-built, its
+# unit tests and its installer under Wine; a short fuzz run of the WAV reader.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-$(nproc)}
@@ -14,6 +15,8 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
 # ctest_stage NAME BUILD_DIR CMAKE_ARGS... -- CTEST_ARGS...
+# CTest runs under the command in ctest_runner, if any.
+ctest_runner=()
 ctest_stage() {
     local name=$1 dir=$2
     shift 2
@@ -26,7 +29,7 @@ ctest_stage() {
     cmake --build "$dir" -j "$jobs"
     echo "--- built in $((SECONDS - started)) s"
     local status=0
-    (cd "$dir" && ctest --output-on-failure "$@") 2>&1 | tee "$log" || status=$?
+    (cd "$dir" && "${ctest_runner[@]}" ctest --output-on-failure "$@") 2>&1 | tee "$log" || status=$?
     local total bad
     total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\2/p' "$log" | tail -1)
     bad=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\1/p' "$log" | tail -1)
@@ -52,6 +55,30 @@ ctest_stage "thread sanitizer, real PortAudio" "$root/build-tsan" \
 # The Debian package from scripts/package.sh (its own Release build), unpacked
 # and started from its desktop entry.
 ctest_stage "install test" "$root/build-test" -- -L install
+
+# Windows: the program cross-built with MinGW-w64 (Release, as it ships), its
+# installer made from that build, the unit tests under Wine, then the
+# installer installed and the program driven under Wine.
+windows_build=$root/build-windows
+windows_args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+              -DTALLOMIR_PORTAUDIO_DIR="$windows_build/portaudio")
+echo "=== windows installer"
+started=$SECONDS
+if TALLOMIR_WINDOWS_BUILD=$windows_build "$root/scripts/package-windows.sh" "$windows_build"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
+echo "--- windows installer: $((SECONDS - started)) s in all"
+# The unit tests stand up real windows and modal boxes: a private X server
+# for them. Not yet under Wine: the voice loader's, the scheduler's and the
+# voices home's suites, whose test data are Linux's (names Windows cannot
+# hold, XDG folders).
+ctest_runner=("$root/tests/support/session.sh" run xvfb --)
+ctest_stage "windows unit tests under Wine" "$windows_build" "${windows_args[@]}" -- \
+    -L unit -E "voiceloader_unit|app_scheduler_test|voices_home_test" -j "$jobs"
+ctest_runner=()
+ctest_stage "windows end-to-end under Wine" "$windows_build" "${windows_args[@]}" -- -L e2e
 
 echo "=== fuzzing the WAV reader"
 started=$SECONDS

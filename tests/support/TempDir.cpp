@@ -1,39 +1,35 @@
 #include "TempDir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
-#include <vector>
+#include <string>
+
+namespace fs = std::filesystem;
 
 TempDir::TempDir()
 {
-#ifdef _WIN32
-    // No mkdtemp: try fresh random names in the system's folder for temporary files.
+    // A name nobody else holds: create_directory says whether it was new.
+    static constexpr int kTries = 100;
+    const fs::path base = fs::temp_directory_path();
     std::random_device random;
-    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
-        const std::filesystem::path candidate =
-            std::filesystem::temp_directory_path() / ("tallomir-test-" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate)) {
-            const std::u8string name = candidate.generic_u8string();
-            path.assign(name.begin(), name.end());
+    for (int i = 0; i < kTries; ++i) {
+        const fs::path candidate = base / ("tallomir-test-" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            const std::u8string utf8 = candidate.generic_u8string();
+            path.assign(utf8.begin(), utf8.end());
+            return;
         }
+        if (error)
+            throw std::runtime_error("cannot create a temporary directory in " + base.string() + ": " +
+                                     error.message());
     }
-    if (path.empty())
-        throw std::runtime_error("cannot create a temporary directory");
-#else
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tallomir-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("cannot create a temporary directory from " + pattern);
-    path = buffer.data();
-#endif
+    throw std::runtime_error("cannot find a free temporary directory name in " + base.string());
 }
 
 TempDir::~TempDir()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    fs::remove_all(fs::path(std::u8string(path.begin(), path.end())), ignored);
 }

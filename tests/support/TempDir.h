@@ -1,7 +1,7 @@
 #pragma once
-// A fresh directory under $TMPDIR (or /tmp; on Windows the system's folder for
-// temporary files) for one test, removed with everything in it when the
-// object goes out of scope.
+// A fresh directory under the system's temporary folder ($TMPDIR or /tmp;
+// %TEMP% on Windows) for one test, removed with everything in it when the
+// object goes out of scope. Its path is UTF-8 with forward slashes.
 
 #include <string>
 

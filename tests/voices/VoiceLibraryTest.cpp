@@ -107,6 +107,8 @@ TEST(ScanVoiceFolder, FolderThatCannotBeListedWarnsWithThePathAsPlainText)
     }
 }
 
+// POSIX permissions; Windows guards folders with access lists.
+#ifndef _WIN32
 TEST(ScanVoiceFolder, UnreadableFolderCountsAsMissing)
 {
     if (geteuid() == 0)
@@ -121,6 +123,7 @@ TEST(ScanVoiceFolder, UnreadableFolderCountsAsMissing)
     std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
     EXPECT_EQ(prompts.Boxes().size(), 1u);
 }
+#endif
 
 TEST(Templates, ListsEveryFolderHiddenOnesTooButNoFiles)
 {

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Start-up to the window shown under Wine: the program (in a copy of the demo
+# voices) against a bare Win32 window that also initialises PortAudio (MME),
+# and the same with a line of text; each started by map_wait until its
+# top-level X window is mapped, taken in turn, the Wine server kept up.
+#   startup.sh WINDOWS_BUILD [RUNS]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+runs=${2:-21}
+source "$(dirname "$0")/wine-session.sh"
+
+cc -O2 -o "$session/map_wait" "$here/../app/MapWait.c" -lX11
+map_wait() { "$session/map_wait" wine "$@" 2>>"$session/stderr.txt"; }
+# One of each first, not counted: the files come into the page cache.
+map_wait "$program" >/dev/null
+map_wait "$bare" >/dev/null
+for _ in $(seq 1 "$runs"); do
+    echo "program $(map_wait "$program")"
+    echo "bare $(map_wait "$bare")"
+    echo "text $(map_wait "$bare" --text)"
+done >"$session/times.txt"
+
+awk '{ t[$1] = t[$1] " " $2 }
+     function median(list,   v, n, i, j, x) {
+         n = split(list, v, " ")
+         for (i = 2; i <= n; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
+         return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+     }
+     END {
+         printf "median seconds to the window shown under Wine over %d runs: program %.4f, bare Win32 + PortAudio %.4f, the same with a line of text %.4f\n",
+                '"$runs"', median(t["program"]), median(t["bare"]), median(t["text"])
+     }' "$session/times.txt"

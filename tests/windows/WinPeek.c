@@ -1,0 +1,154 @@
+/* Reads and drives another program's windows from inside the same Wine
+ * prefix, where X11 tools see only pixels: the text of every control, the
+ * standing message boxes, closing a window as its close box would.
+ *   winpeek.exe texts TITLE    each child control of the top window TITLE:
+ *                              a line "== CLASS" then its text (UTF-8)
+ *   winpeek.exe boxes          each box standing: "== TITLE" then its controls
+ *   winpeek.exe press-box      presses the button of the first box
+ *   winpeek.exe close TITLE    sends the window WM_CLOSE
+ *   winpeek.exe clipboard      the clipboard's text (UTF-8), then empties it, so
+ *                              that a copy that failed is not read as a new one
+ * Exits 1 when there is no such window (no box for press-box). */
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+/* A control that does not answer in this time is reported as empty rather than hanging the test. */
+enum { kAnswerMs = 5000 };
+
+static void PrintUtf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
+    char* bytes = malloc((size_t)size);
+    if (!bytes)
+        return;
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, size, NULL, NULL);
+    /* A control's own line breaks are CR LF. */
+    for (const char* c = bytes; *c; c++)
+        if (*c != '\r')
+            putchar(*c);
+    free(bytes);
+}
+
+static void PrintText(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &length))
+        length = 0;
+    wchar_t* text = calloc(length + 1, sizeof(wchar_t));
+    if (!text)
+        return;
+    DWORD_PTR copied = 0;
+    if (length > 0)
+        SendMessageTimeoutW(window, WM_GETTEXT, length + 1, (LPARAM)text, SMTO_ABORTIFHUNG, kAnswerMs, &copied);
+    PrintUtf8(text);
+    putchar('\n');
+    free(text);
+}
+
+static BOOL CALLBACK PrintChild(HWND child, LPARAM unused)
+{
+    (void)unused;
+    wchar_t className[128];
+    GetClassNameW(child, className, 128);
+    printf("== ");
+    PrintUtf8(className);
+    printf("\n");
+    PrintText(child);
+    return TRUE;
+}
+
+static HWND FindTop(const char* title)
+{
+    wchar_t wide[512];
+    MultiByteToWideChar(CP_UTF8, 0, title, -1, wide, 512);
+    return FindWindowW(NULL, wide);
+}
+
+struct Boxes {
+    int print;
+    HWND first;
+};
+
+/* A box is a visible top-level window with an owner: the system's message
+ * box as well as a box of the program's own. */
+static BOOL CALLBACK VisitBox(HWND window, LPARAM data)
+{
+    struct Boxes* boxes = (struct Boxes*)data;
+    if (!IsWindowVisible(window) || !GetWindow(window, GW_OWNER))
+        return TRUE;
+    if (!boxes->first)
+        boxes->first = window;
+    if (boxes->print) {
+        printf("== ");
+        PrintText(window);
+        EnumChildWindows(window, PrintChild, 0);
+    }
+    return TRUE;
+}
+
+static BOOL CALLBACK FindButton(HWND child, LPARAM data)
+{
+    wchar_t className[16];
+    GetClassNameW(child, className, 16);
+    if (lstrcmpiW(className, L"Button") != 0)
+        return TRUE;
+    *(HWND*)data = child;
+    return FALSE;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | clipboard\n");
+        return 2;
+    }
+    /* Line ends as the shell expects them, not the console's CR LF. */
+    _setmode(_fileno(stdout), _O_BINARY);
+    const char* command = argv[1];
+    if (strcmp(command, "boxes") == 0 || strcmp(command, "press-box") == 0) {
+        struct Boxes boxes = {strcmp(command, "boxes") == 0, NULL};
+        EnumWindows(VisitBox, (LPARAM)&boxes);
+        if (!boxes.first)
+            return 1;
+        if (!boxes.print) {
+            HWND button = NULL;
+            EnumChildWindows(boxes.first, FindButton, (LPARAM)&button);
+            if (!button)
+                return 1;
+            PostMessageW(button, BM_CLICK, 0, 0);
+        }
+        return 0;
+    }
+    if (strcmp(command, "clipboard") == 0) {
+        if (!OpenClipboard(NULL))
+            return 1;
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        const wchar_t* text = data ? GlobalLock(data) : NULL;
+        if (text) {
+            PrintUtf8(text);
+            GlobalUnlock(data);
+        }
+        EmptyClipboard();
+        CloseClipboard();
+        return text ? 0 : 1;
+    }
+    if (argc < 3)
+        return 2;
+    HWND top = FindTop(argv[2]);
+    if (!top)
+        return 1;
+    if (strcmp(command, "texts") == 0) {
+        EnumChildWindows(top, PrintChild, 0);
+        return 0;
+    }
+    if (strcmp(command, "close") == 0) {
+        PostMessageW(top, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return 2;
+}
