@@ -138,6 +138,9 @@ void qndTallomirAPort::VoiceFinished(int32_t tag)
 {
     // May run on an audio thread: hand everything to the interface thread.
     PostCallback([this, tag] {
+        // The tag names no slot; whichever has gone quiet is closed.
+        for (SoundSlot& slot : state.slots)
+            slot.CloseIfIdle();
         if (tag == state.playingOnceInd)
             state.playingOnceInd = -1;
         if (IsRunning())

@@ -74,8 +74,10 @@ void qndTallomirAPort::RunClicked()
     playon.SetEditable(true);
     curTemplate.SetEditable(true);
     // Pending timers are left alone: each checks the running state when it fires.
-    for (SoundSlot& slot : state.slots)
+    for (SoundSlot& slot : state.slots) {
         slot.Abort();
+        slot.CloseIfIdle();
+    }
     WhenPlayerChanged();
 }
 

@@ -117,6 +117,15 @@ void SoundSlot::Abort()
         position = 0;
 }
 
+void SoundSlot::CloseIfIdle()
+{
+    if (stream.IsActive())
+        return;
+    CloseStream();
+    samples.Release();
+    position = 0;
+}
+
 bool SoundSlot::TailHasPlayed(const StreamCallbackArgs& args) const
 {
     return !tail.pending || args.timeInfo.currentTime >= tail.heardAt || tail.framesLeft <= 0;

@@ -20,6 +20,10 @@ public:
     bool PlayFile(const std::string& path, int tag, int device);
     bool IsPlaying() const;
     void Abort();
+    // GUI thread. Closes the stream of a voice that has ended or was aborted,
+    // and lets its samples go: some hosts (MME under Wine) keep spending CPU
+    // on an open stream that plays nothing. A sounding voice is left alone.
+    void CloseIfIdle();
 
     // Runs once on the audio thread when a playback ends (ran out, aborted or
     // closed while active), with the tag given to PlayFile. By then IsPlaying

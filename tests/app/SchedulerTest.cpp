@@ -181,6 +181,8 @@ TEST_F(Scheduler, StopWithThreeVoicesSoundingSilencesEverySlot)
     }
     for (const SoundSlot& slot : w.State().slots)
         EXPECT_FALSE(slot.IsPlaying());
+    // An open stream that plays nothing still costs CPU on some hosts.
+    EXPECT_EQ(fakepa::OpenStreams(), 0) << "Stop closes every stream";
     h.NewLog();
     h.time.Advance(0);  // the three end notifications
     EXPECT_THAT(h.Playing(), IsEmpty());
@@ -229,6 +231,7 @@ TEST_F(Scheduler, AsleepRunPlaysOneVoiceAtATimeWithOneWaitPerEnd)
             ASSERT_EQ(ended.size(), 1u) << "run " << run << " voice " << voice;
             EXPECT_TRUE(ended[0].starts_with("RandomNewVoiceWait="));
             EXPECT_EQ(h.PendingTimers(), 1);
+            EXPECT_EQ(fakepa::OpenStreams(), 0) << "the ended voice's stream is closed while the chain waits";
             h.time.Advance(h.LastWait());
             const std::vector<std::string> next = h.NewLog();
             ASSERT_EQ(next.size(), 3u);
