@@ -5,9 +5,12 @@
 #                                  open last line), as read at the last character
 #   log-reader.py text             the whole log
 #   log-reader.py listen SECONDS   every text inserted into the log while it
-#                                  listens, one announcement per line of output
+#                                  listens, one announcement per line of output,
+#                                  after a first line "listening"; waits up to
+#                                  20 s for the program to appear
 # Exits 1 when the program or its log is not in the accessibility tree.
 import sys
+import time
 
 import pyatspi
 from gi.repository import GLib
@@ -26,6 +29,11 @@ def find_log():
 
 def main():
     log = find_log()
+    # A listener may be started with the program: give it time to show its window.
+    deadline = time.monotonic() + 20
+    while log is None and sys.argv[1] == "listen" and time.monotonic() < deadline:
+        time.sleep(0.2)
+        log = find_log()
     if log is None:
         print("log-reader: no log of a program named tallomir", file=sys.stderr)
         return 1
@@ -40,6 +48,7 @@ def main():
             if event.source == log:
                 print(repr(event.any_data), flush=True)
         pyatspi.Registry.registerEventListener(inserted, "object:text-changed:insert")
+        print("listening", flush=True)
         GLib.timeout_add(int(float(sys.argv[2]) * 1000), pyatspi.Registry.stop)
         pyatspi.Registry.start()
     return 0

@@ -36,19 +36,27 @@ session_start atspi /usr/libexec/at-spi-bus-launcher --launch-immediately
 wait_for 10 eval 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
     fail "no accessibility bus"
 
-# Local time runs 48 s into a minute now, so the next minute, the night's
-# start, comes in about twelve seconds.
+# Local time runs 40 s into a minute now, so the next minute, the night's
+# start, comes in about twenty seconds.
 seconds=$(date -u +%S)
-export TZ="TLM-0:00:$(printf %02d $(( (48 - 10#$seconds + 60) % 60 )))"
-asleep_at=$(date -d '+20 sec' +%H:%M)
-awake_at=$(date -d '+20 sec 12 hours ago' +%H:%M)
+export TZ="TLM-0:00:$(printf %02d $(( (40 - 10#$seconds + 60) % 60 )))"
+asleep_at=$(date -d '+30 sec' +%H:%M)
+awake_at=$(date -d '+30 sec 12 hours ago' +%H:%M)
 
 cp -r "$demo"/. "$session/voices"
 cd "$session/voices"
+# What the desktop and the screen reader see is recorded from the start, so
+# the checks below hold whenever the night switch comes on a slow machine.
+session_start follow playerctl -p tallomir --follow status
+session_start tracks playerctl -p tallomir --follow metadata xesam:url
 session_start app env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$program" --run --awake-at "$awake_at" --asleep-at "$asleep_at"
 find_window
-session_start follow playerctl -p tallomir --follow status
+session_start listen /usr/bin/python3 "$here/log-reader.py" listen 170
+wait_for 20 grep -qx listening "$session/listen.log" ||
+    fail "the screen reader found no log: $(cat "$session/listen.log")"
+reader text | grep -q "^Schedule switched to template:" &&
+    fail "the night switch came before the screen reader listened: start-up took too long"
 
 # The mixer: application "Tallomir" with its icon and id, and no media role.
 wait_for 20 eval '[ -n "$(pactl list short sink-inputs)" ]' || fail "--run played nothing"
@@ -59,15 +67,13 @@ for property in 'application.name = "Tallomir"' 'application.icon_name = "tallom
 done
 grep -q 'media.role' <<<"$inputs" && fail "the stream has a media role: $inputs"
 
-# Media controls: the run shows as Playing with the voice that started.
-[ "$(playerctl -p tallomir status)" = Playing ] || fail "MPRIS status: $(playerctl -p tallomir status)"
-wait_for 10 eval '[[ $(playerctl -p tallomir metadata xesam:url) == *"/while%20awake/"* ]]' ||
-    fail "MPRIS metadata: $(playerctl -p tallomir metadata)"
+# Media controls: the run shows the voices that start, a day's and then,
+# after the switch, a night's.
+wait_for 10 grep -q "/while%20awake/" "$session/tracks.log" ||
+    fail "MPRIS metadata: $(cat "$session/tracks.log")"
 [ "$(playerctl -p tallomir metadata mpris:trackid)" != /org/mpris/MediaPlayer2/TrackList/NoTrack ] ||
     fail "no track id for the voice that plays"
 
-# The screen reader hears the night switch's line as it is written.
-session_start listen /usr/bin/python3 "$here/log-reader.py" listen 40
 # The newest line as read at the last character is the log's last message
 # (read twice: a voice may log between the two reads).
 last_line_is_newest() {
@@ -78,19 +84,23 @@ last_line_is_newest() {
 wait_for 10 last_line_is_newest || fail "last line read: $(reader last-line); log: $(reader text)"
 switched() { reader text | grep -qx "Schedule switched to template: while asleep"; }
 wait_for 40 switched || fail "no night switch at $asleep_at; log: $(reader text)"
-wait_for 20 eval '[[ $(playerctl -p tallomir metadata xesam:url) == *"/while%20asleep/"* ]]' ||
-    fail "no asleep voice after the switch: $(playerctl -p tallomir metadata xesam:url)"
+asleep_after_awake() { awk '/\/while%20awake\//{a=1} a && /\/while%20asleep\//{f=1} END{exit !f}' "$session/tracks.log"; }
+wait_for 20 asleep_after_awake ||
+    fail "no asleep voice after the switch: $(cat "$session/tracks.log")"
+# The screen reader heard the switch's line as it was written.
 wait_for 5 grep -qF "'Schedule switched to template: while asleep\n'" "$session/listen.log" ||
     fail "the switch's line was not announced: $(cat "$session/listen.log")"
 
 # Pause and Play as the media keys send them act as the Run/Stop button. The
-# status went Playing at --run, then Stopped and Playing again at the switch.
+# status went Playing at --run (Stopped before it, if playerctl saw the player
+# appear before the run began), then Stopped and Playing again at the switch.
 playerctl -p tallomir pause
 wait_for 5 eval '[ "$(playerctl -p tallomir status)" = Stopped ]' || fail "pause did not stop"
 playerctl -p tallomir play
 wait_for 5 eval '[ "$(playerctl -p tallomir status)" = Playing ]' || fail "play did not run"
 wait_for 10 eval 'reader last-line | grep -q "^Started voice 0 file: "' || fail "play started no voice"
-wait_for 5 eval '[ "$(tr "\n" " " <"$session/follow.log")" = "Playing Stopped Playing Stopped Playing " ]' ||
+statuses() { [[ $(tr "\n" " " <"$session/follow.log") =~ ^(Stopped )?"Playing Stopped Playing Stopped Playing "$ ]]; }
+wait_for 5 statuses ||
     fail "status signals: $(tr '\n' ' ' <"$session/follow.log")"
 
 "$xclose" "$window"
