@@ -34,3 +34,4 @@ press 44 14
 # three chains wait 100 s.
 sleep 28
 measure waiting
+close_program program

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Resident memory of the program under Wine per voice it logs: awake mode,
 # waits of 1-2 s, voices played in real time on the private PulseAudio's null
-# sink. The resident size is read after a settling minute and again after the
-# run; the voices between are the sink's new streams (one per voice).
+# sink, counted as the sink's new streams (one per voice). After a settling
+# minute the resident size is sampled through the run (below, why); every
+# minute a line shows where the resident pages are: the heap and other
+# private memory (anon), mapped files (file) and shared memory (shmem).
 #   log-resident.sh WINDOWS_BUILD [SECONDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
-seconds=${2:-300}
+seconds=${2:-600}
 source "$(dirname "$0")/wine-session.sh"
 
 pactl subscribe >"$session/events.txt" 2>/dev/null &
@@ -23,12 +25,33 @@ press 44 14
 
 resident_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"; }
 voices() { grep -c "'new' on sink-input" "$session/events.txt" || true; }
+resident_split() {
+    awk '/^Rss(Anon|File|Shmem)/ { sub(/^Rss/, "", $1); sub(/:$/, "", $1); printf " %s %s kB", tolower($1), $2 }' \
+        "/proc/$app_pid/status"
+}
+# Under Wine the resident size swings by a few MB as stream threads come and
+# go, so two single readings say little. A sample every 10 s; the figure is
+# how far the floor (the least resident size) of the run's second half lies
+# above the first half's, per voice played between the halves' starts: a leak
+# raises every sample, the floor too.
 sleep 60
-rss0=$(resident_kb) voices0=$(voices)
-sleep "$seconds"
-rss1=$(resident_kb) voices1=$(voices)
-played=$((voices1 - voices0))
-[ "$played" -gt 0 ] || fail "no voice played in $seconds s"
-echo "resident: $rss0 kB after the first minute, $rss1 kB after $seconds s more; $played voices"
-awk -v r0="$rss0" -v r1="$rss1" -v n="$played" \
-    'BEGIN { printf "resident memory per voice under Wine: %.0f bytes\n", (r1 - r0) * 1024 / n }'
+voices0=$(voices)
+: >"$session/samples.txt"
+for (( elapsed = 0; elapsed < seconds; elapsed += 10 )); do
+    echo "$elapsed $(( $(voices) - voices0 )) $(resident_kb)" >>"$session/samples.txt"
+    (( elapsed % 60 )) ||
+        echo "after $elapsed s: $(( $(voices) - voices0 )) voices, resident $(resident_kb) kB:$(resident_split)"
+    sleep 10
+done
+[ "$(( $(voices) - voices0 ))" -gt 0 ] || fail "no voice played in $seconds s"
+close_program program
+awk '{ t[NR] = $1; v[NR] = $2; r[NR] = $3 }
+     END {
+         half = int(NR / 2); a = r[1]; b = r[half + 1]
+         for (i = 1; i <= half; i++) if (r[i] < a) a = r[i]
+         for (i = half + 1; i <= NR; i++) if (r[i] < b) b = r[i]
+         n = v[half + 1] - v[1]
+         printf "floor of the resident size: %d kB in the first %d s, %d kB in the last %d s; %d voices between\n",
+                a, t[half + 1], b, t[NR] - t[half + 1] + 10, n
+         printf "resident memory per voice under Wine: %.0f bytes\n", (b - a) * 1024 / n
+     }' "$session/samples.txt"

@@ -8,7 +8,8 @@ source "$here/../../tests/support/session.sh"
 source "$here/../../tests/support/main-window.sh"
 program=$build/app/tallomir.exe
 bare=$build/bench/bare_win32_window.exe
-[ -f "$program" ] && [ -f "$bare" ] || fail "build $build first, with -DTALLOMIR_BENCH=ON"
+winpeek=$build/tests/windows/winpeek.exe
+[ -f "$program" ] && [ -f "$bare" ] && [ -f "$winpeek" ] || fail "build $build first, with -DTALLOMIR_BENCH=ON"
 
 session_open
 trap 'wineserver -k 2>/dev/null || true; session_close' EXIT
@@ -27,3 +28,15 @@ cd "$session/voices"
 
 # The CPU ticks (utime + stime) of a process.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# close_program NAME: closes the program started as NAME as its close box does
+# and waits for its end, before the session ends Wine (a program whose Wine
+# server is killed under it dies of that, whatever its own state).
+close_program() {
+    local pid status=0
+    pid=$(cat "$session/pid/$1")
+    wine "$winpeek" close "$title" 2>/dev/null || fail "no window to close"
+    wait_for 30 eval "! kill -0 $pid" || fail "the program did not end after its window closed"
+    session_wait "$1" || status=$?
+    [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
