@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -21,6 +22,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <shlobj.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -204,5 +206,67 @@ TEST_F(VoicesHomeTest, AFailedCopyLeavesNothingBehind)
     EXPECT_NE(problem.find(Shown(home)), std::string::npos) << problem;
     EXPECT_FALSE(fs::exists(data) && !fs::is_empty(data)) << "left in " << Shown(data);
 }
+
+#ifdef _WIN32
+// The place itself: Documents\Tallomir, seeded from demo\ beside the program.
+// Wine links Documents to HOME, the test session's private one; a voices
+// home that is there already (a real user's) is left alone and the test skipped.
+TEST_F(VoicesHomeTest, OnWindowsDocumentsTallomirIsSeededFromTheDemoBesideTheProgramOnce)
+{
+    PWSTR documents = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &documents)));
+    const fs::path documentsHome = fs::path(documents) / "Tallomir";
+    CoTaskMemFree(documents);
+    if (fs::exists(fs::symlink_status(documentsHome)))
+        GTEST_SKIP() << "a voices home is there already: " << Shown(documentsHome);
+    std::wstring program(MAX_PATH, L'\0');
+    program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+    const fs::path besideProgram = fs::path(program).parent_path() / "demo";
+    ASSERT_FALSE(fs::exists(besideProgram)) << Shown(besideProgram);
+
+    // Whatever the test made goes, and the working folder comes back.
+    struct Restore {
+        fs::path folder;
+        std::vector<fs::path> made;
+        ~Restore()
+        {
+            std::error_code ignored;
+            fs::current_path(folder, ignored);
+            for (const fs::path& path : made)
+                fs::remove_all(path, ignored);
+        }
+    } restore{fs::current_path(), {documentsHome, besideProgram}};
+
+    fs::copy(demo, besideProgram, fs::copy_options::recursive);
+    ASSERT_TRUE(EnterVoicesHome(problem)) << problem;
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), documentsHome)) << Shown(fs::current_path());
+    EXPECT_EQ(Tree(documentsHome), Tree(demo));
+
+    // The user's changes stay: a later start copies nothing.
+    fs::remove_all(documentsHome / "while asleep");
+    WriteFile(documentsHome / "while awake/mine.wav", "RIFF mine");
+    const auto changed = Tree(documentsHome);
+    ASSERT_TRUE(EnterVoicesHome(problem)) << problem;
+    EXPECT_EQ(Tree(documentsHome), changed);
+    // Windows removes no folder that is a working directory.
+    fs::current_path(restore.folder);
+
+    struct Case { const char* name; std::function<void()> make; const char* says; fs::path named; };
+    const Case cases[] = {
+        {"a file in the home's place", [&] { WriteFile(documentsHome, "notes"); }, "is not a folder", documentsHome},
+        {"no demo beside the program", [&] { fs::remove_all(besideProgram); }, "demo voices are missing",
+         besideProgram},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(documentsHome);
+        c.make();
+        problem.clear();
+        EXPECT_FALSE(EnterVoicesHome(problem)) << c.name;
+        EXPECT_NE(problem.find(c.says), std::string::npos) << c.name << ": " << problem;
+        EXPECT_NE(problem.find(Shown(c.named)), std::string::npos) << c.name << ": " << problem;
+    }
+    EXPECT_FALSE(fs::exists(documentsHome)) << "no home is made without the demo";
+}
+#endif
 
 } // namespace
