@@ -44,8 +44,9 @@ std::map<std::string, int32_t> ByName(const std::vector<VoiceFile>& list)
 std::vector<VoiceFile> Catalogue(std::initializer_list<int32_t> onceFlags)
 {
     std::vector<VoiceFile> files;
+    // Appended rather than "v" + ...: MinGW's GCC 12 warns falsely (-Wrestrict) on the latter.
     for (int32_t once : onceFlags)
-        files.push_back({"v" + std::to_string(files.size()), once});
+        files.push_back({std::string("v").append(std::to_string(files.size())), once});
     return files;
 }
 
