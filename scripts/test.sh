@@ -71,12 +71,9 @@ else
 fi
 echo "--- windows installer: $((SECONDS - started)) s in all"
 # The unit tests stand up real windows and modal boxes: a private X server
-# for them. Not yet under Wine: the voice loader's, the scheduler's and the
-# voices home's suites, whose test data are Linux's (names Windows cannot
-# hold, XDG folders).
+# for them.
 ctest_runner=("$root/tests/support/session.sh" run xvfb --)
-ctest_stage "windows unit tests under Wine" "$windows_build" "${windows_args[@]}" -- \
-    -L unit -E "voiceloader_unit|app_scheduler_test|voices_home_test" -j "$jobs"
+ctest_stage "windows unit tests under Wine" "$windows_build" "${windows_args[@]}" -- -L unit -j "$jobs"
 ctest_runner=()
 ctest_stage "windows end-to-end under Wine" "$windows_build" "${windows_args[@]}" -- -L e2e
 

@@ -4,6 +4,7 @@
 #include "WindowHarness.h"
 
 #include "ScriptedRandom.h"
+#include "Utf8Path.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,16 @@ using testing::IsEmpty;
 namespace {
 
 constexpr int kSecond = 1000;
+
+// Names that look like markup, which a box must show as they are. Windows
+// holds no < > " in a name: there the entities, brackets and quotes it can hold.
+#ifdef _WIN32
+constexpr const char* kMarkupTemplate = "while asleep [old] &lt;i&gt; 'x' &amp;";
+constexpr const char* kMarkupFile = "bad [1] &lt;b&gt; & 'x'.wav";
+#else
+constexpr const char* kMarkupTemplate = "while asleep [old] <i>\"x\"";
+constexpr const char* kMarkupFile = "bad [1] <b>.wav";
+#endif
 
 class Scheduler : public testing::Test {
 protected:
@@ -96,14 +107,14 @@ TEST_F(Scheduler, ChoosingATemplateSetsItsModeAndBoundsOverWhatWasTyped)
 TEST_F(Scheduler, ADeletedTemplateWarnsWithItsPathAndEmptiesTheCatalogue)
 {
     Template("while awake", {"a.wav"});
-    Template("while asleep [old] <i>\"x\"", {"b.wav"});
+    Template(kMarkupTemplate, {"b.wav"});
     qndTallomirAPort& w = h.Open();
-    std::filesystem::remove_all("while asleep [old] <i>\"x\"");
+    ASSERT_EQ(std::filesystem::remove_all(Utf8Path(kMarkupTemplate)), 2u);
 
-    h.ChooseTemplate("while asleep [old] <i>\"x\"");
+    h.ChooseTemplate(kMarkupTemplate);
     ASSERT_EQ(h.prompts.Boxes().size(), 1u);
     EXPECT_EQ(h.prompts.Boxes()[0].kind, PromptKind::Exclamation);
-    EXPECT_EQ(h.prompts.Boxes()[0].text, "\1Can't get dir contents: while asleep [old] <i>\"x\"/");
+    EXPECT_EQ(h.prompts.Boxes()[0].text, "\1Can't get dir contents: " + std::string(kMarkupTemplate) + "/");
     EXPECT_TRUE(w.State().voiceFiles.empty());
     EXPECT_EQ(w.State().awakeMode, 0);
     EXPECT_EQ(w.minRandSec.GetData().number, 3);
@@ -456,10 +467,11 @@ TEST_F(Scheduler, AStartThatFailsShowsItsBoxLogsItsLineAndEndsItsChain)
 {
     ScratchDir::Folder("while asleep");
     WindowHarness::VoiceWav("while asleep/good.wav");
-    ScratchDir::File("while asleep/bad [1] <b>.wav", "not a wave file at all");
+    ScratchDir::File("while asleep/" + std::string(kMarkupFile), "not a wave file at all");
     qndTallomirAPort& w = h.Open();
     h.ChooseTemplate("while asleep");
     h.prompts.Clear();
+    ASSERT_EQ(w.State().voiceFiles.size(), 2u);
     const int32_t bad = w.State().voiceFiles[0].name == "good.wav" ? 1 : 0;
 
     // The run's first voice is good, its wait is 3 s, the next draw takes the bad file.
@@ -467,11 +479,11 @@ TEST_F(Scheduler, AStartThatFailsShowsItsBoxLogsItsLineAndEndsItsChain)
     w.RunClicked();
     h.End(h.Playing()[0]);
     h.time.Advance(h.LastWait());
-    EXPECT_EQ(h.Log().back(), "Started playing file: bad [1] <b>.wav");
+    EXPECT_EQ(h.Log().back(), "Started playing file: " + std::string(kMarkupFile));
     ASSERT_EQ(h.prompts.Boxes().size(), 1u);
     const std::string& box = h.prompts.Boxes()[0].text;
     EXPECT_EQ(box.front(), '\1') << "a path is never read as markup";
-    EXPECT_TRUE(box.ends_with("while asleep/bad [1] <b>.wav")) << box;
+    EXPECT_TRUE(box.ends_with("while asleep/" + std::string(kMarkupFile))) << box;
 
     EXPECT_THAT(h.Playing(), IsEmpty());
     EXPECT_EQ(h.PendingTimers(), 0);
@@ -519,26 +531,45 @@ TEST_F(Scheduler, AFailedFirstStartStillBeginsTheRun)
     EXPECT_EQ(h.PendingTimers(), 2) << "the delayed starts still come";
 }
 
-TEST_F(Scheduler, AFileNamedInBytesThatAreNotUtf8PlaysAndLogsReadably)
+TEST_F(Scheduler, AFileNamedBeyondAsciiIsListedPlayedAndLoggedReadably)
 {
-    ScratchDir::Folder("while awake");
-    WindowHarness::VoiceWav("while awake/\xff\xfe voice.wav", 7);
-    qndTallomirAPort& w = h.Open();
-    w.RunClicked();
-    EXPECT_THAT(h.prompts.Boxes(), IsEmpty());
-    ASSERT_EQ(h.Playing().size(), 1u);
-    EXPECT_EQ(h.Playing()[0].rate, 8007);
-    EXPECT_EQ(h.Log().back(), "Started voice 0 file: \\xFF\\xFE voice.wav");
+    struct Case { const char* file; const char* logged; };
+    const Case cases[] = {
+        {"ž-glas.wav", "Started voice 0 file: ž-glas.wav"},
+#ifndef _WIN32
+        // Linux names are bytes and need not be UTF-8; Windows names are always Unicode.
+        {"\xff\xfe voice.wav", "Started voice 0 file: \\xFF\\xFE voice.wav"},
+#endif
+    };
+    for (const Case& c : cases) {
+        WindowHarness fresh;
+        ScratchDir::Folder("while awake");
+        WindowHarness::VoiceWav(std::string("while awake/") + c.file, 7);
+        qndTallomirAPort& w = fresh.Open();
+        ASSERT_EQ(w.State().voiceFiles.size(), 1u) << c.logged;
+        EXPECT_EQ(w.State().voiceFiles[0].name, c.file);
+        w.RunClicked();
+        EXPECT_THAT(fresh.prompts.Boxes(), IsEmpty()) << c.logged;
+        ASSERT_EQ(fresh.Playing().size(), 1u) << c.logged;
+        EXPECT_EQ(fresh.Playing()[0].rate, 8007);
+        EXPECT_EQ(fresh.Log().back(), c.logged);
+    }
 }
 
 TEST_F(Scheduler, ControlBytesInANameAreSpelledOutInTheLogAndInBoxes)
 {
     struct Case { const char* file; bool playable; const char* logged; const char* box; };
     const Case cases[] = {
-        {"line\nfeed.wav", true, "Started voice 0 file: line\\x0Afeed.wav", nullptr},
         {"del\x7F.wav", true, "Started voice 0 file: del\\x7F.wav", nullptr},
+#ifdef _WIN32
+        // Windows holds no byte below 0x20 in a name; DEL it does.
+        {"del\x7F[31m.wav", false, "Started voice 0 file: del\\x7F[31m.wav",
+         "\1Can't open sound file:\nwhile awake/del\\x7F[31m.wav"},
+#else
+        {"line\nfeed.wav", true, "Started voice 0 file: line\\x0Afeed.wav", nullptr},
         {"tab\tesc\x1b[31m\r.wav", false, "Started voice 0 file: tab\\x09esc\\x1B[31m\\x0D.wav",
          "\1Can't open sound file:\nwhile awake/tab\\x09esc\\x1B[31m\\x0D.wav"},
+#endif
     };
     for (const Case& c : cases) {
         WindowHarness fresh;
@@ -549,7 +580,7 @@ TEST_F(Scheduler, ControlBytesInANameAreSpelledOutInTheLogAndInBoxes)
             ScratchDir::File(std::string("while awake/") + c.file, "RIFF....WAVEfmt ");
         qndTallomirAPort& w = fresh.Open();
         w.RunClicked();
-        EXPECT_EQ(fresh.Log().size(), 2u) << c.logged;
+        ASSERT_EQ(fresh.Log().size(), 2u) << c.logged;
         EXPECT_EQ(fresh.Log().back(), c.logged);
         if (c.box) {
             ASSERT_EQ(fresh.prompts.Boxes().size(), 1u) << c.logged;

@@ -2,6 +2,7 @@
 // that an existing one or an unusable place is never changed.
 
 #include "TempDir.h"
+#include "Utf8Path.h"
 #include "VoicesHome.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,18 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shlobj.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -38,10 +51,54 @@ std::map<std::string, std::string> Tree(const fs::path& root)
     return tree;
 }
 
+// A path as the messages show it: UTF-8 (on Linux the bytes as they are).
+std::string Shown(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// A file that cannot be read while the object lives: on Linux a link to
+// nothing, on Windows a file held open that no one else may open.
+class UnreadableFile {
+public:
+    explicit UnreadableFile(const fs::path& path)
+    {
+#ifdef _WIN32
+        handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(handle, INVALID_HANDLE_VALUE) << Shown(path);
+#else
+        fs::create_symlink(path.parent_path() / "gone.wav", path);
+#endif
+    }
+    ~UnreadableFile()
+    {
+#ifdef _WIN32
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+#endif
+    }
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+#ifdef _WIN32
+    static constexpr const char* kReason = "Permission denied";
+#else
+    static constexpr const char* kReason = "No such file or directory";
+#endif
+
+private:
+#ifdef _WIN32
+    HANDLE handle = INVALID_HANDLE_VALUE;
+#endif
+};
+
 struct VoicesHomeTest : ::testing::Test {
     TempDir dir;
-    fs::path demo = fs::path(dir.Path()) / "demo";
-    fs::path data = fs::path(dir.Path()) / "data";
+    fs::path demo = Utf8Path(dir.Path()) / "demo";
+    // Not ASCII: on Windows every path must go through the wide API.
+    fs::path data = Utf8Path(dir.Path()) / Utf8Path("podatki ž");
     fs::path home = data / "tallomir";
     std::string problem;
 
@@ -53,6 +110,8 @@ struct VoicesHomeTest : ::testing::Test {
     }
 };
 
+// The XDG rules are Linux's; Windows takes its known Documents folder.
+#ifndef _WIN32
 TEST(VoicesHomePath, FollowsXdgDataHomeAndFallsBackToTheHomeFolder)
 {
     struct Case { const char* xdg; const char* home; const char* expected; };
@@ -68,6 +127,7 @@ TEST(VoicesHomePath, FollowsXdgDataHomeAndFallsBackToTheHomeFolder)
         EXPECT_EQ(VoicesHomePath(c.xdg, c.home).string(), c.expected)
             << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
 }
+#endif
 
 TEST_F(VoicesHomeTest, ANewHomeIsCreatedWithACopyOfTheDemoAndNothingElseNearIt)
 {
@@ -93,12 +153,15 @@ TEST_F(VoicesHomeTest, AnExistingHomeIsUsedAsItIs)
     EXPECT_TRUE(fs::is_empty(home));
 }
 
+// MinGW's library makes no links, and Windows lets only the privileged make them.
+#ifndef _WIN32
 TEST_F(VoicesHomeTest, AHomeThroughALinkToAFolderIsUsed)
 {
     fs::create_directories(data);
     fs::create_directory_symlink(demo, home);
     EXPECT_TRUE(PrepareVoicesHome(home, demo, problem)) << problem;
 }
+#endif
 
 TEST_F(VoicesHomeTest, AnUnusablePlaceEndsInAMessageAndIsLeftAlone)
 {
@@ -106,9 +169,11 @@ TEST_F(VoicesHomeTest, AnUnusablePlaceEndsInAMessageAndIsLeftAlone)
     const fs::path file = data / "a-file";
     const Case cases[] = {
         {"the home is a file", [&] { WriteFile(home, "notes"); }, home, "is not a folder"},
+#ifndef _WIN32
         {"the home is a dangling link", [&] { fs::create_directories(data);
                                               fs::create_symlink(data / "gone", home); },
          home, "is not a folder"},
+#endif
         {"a file stands where a parent folder should be", [&] { WriteFile(file, "notes"); },
          file / "tallomir", "could not create its voices folder"},
     };
@@ -119,7 +184,7 @@ TEST_F(VoicesHomeTest, AnUnusablePlaceEndsInAMessageAndIsLeftAlone)
         problem.clear();
         EXPECT_FALSE(PrepareVoicesHome(c.home, demo, problem)) << c.name;
         EXPECT_NE(problem.find(c.says), std::string::npos) << c.name << ": " << problem;
-        EXPECT_NE(problem.find(c.home.string()), std::string::npos) << c.name << ": names the folder";
+        EXPECT_NE(problem.find(Shown(c.home)), std::string::npos) << c.name << ": names the folder";
         EXPECT_EQ(Tree(data), before) << c.name;
     }
 }
@@ -135,10 +200,73 @@ TEST_F(VoicesHomeTest, MissingDemoVoicesAreReportedAndNoHomeIsMade)
 // takes the same path) leaves neither a half-filled home nor the seeding folder.
 TEST_F(VoicesHomeTest, AFailedCopyLeavesNothingBehind)
 {
-    fs::create_symlink(demo / "gone.wav", demo / "while awake/broken.wav");
+    const UnreadableFile broken(demo / "while awake/broken.wav");
     EXPECT_FALSE(PrepareVoicesHome(home, demo, problem));
-    EXPECT_NE(problem.find("No such file or directory"), std::string::npos) << problem;
-    EXPECT_FALSE(fs::exists(data) && !fs::is_empty(data)) << "left in " << data;
+    EXPECT_NE(problem.find(UnreadableFile::kReason), std::string::npos) << problem;
+    EXPECT_NE(problem.find(Shown(home)), std::string::npos) << problem;
+    EXPECT_FALSE(fs::exists(data) && !fs::is_empty(data)) << "left in " << Shown(data);
 }
+
+#ifdef _WIN32
+// The place itself: Documents\Tallomir, seeded from demo\ beside the program.
+// Wine links Documents to HOME, the test session's private one; a voices
+// home that is there already (a real user's) is left alone and the test skipped.
+TEST_F(VoicesHomeTest, OnWindowsDocumentsTallomirIsSeededFromTheDemoBesideTheProgramOnce)
+{
+    PWSTR documents = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &documents)));
+    const fs::path documentsHome = fs::path(documents) / "Tallomir";
+    CoTaskMemFree(documents);
+    if (fs::exists(fs::symlink_status(documentsHome)))
+        GTEST_SKIP() << "a voices home is there already: " << Shown(documentsHome);
+    std::wstring program(MAX_PATH, L'\0');
+    program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+    const fs::path besideProgram = fs::path(program).parent_path() / "demo";
+    ASSERT_FALSE(fs::exists(besideProgram)) << Shown(besideProgram);
+
+    // Whatever the test made goes, and the working folder comes back.
+    struct Restore {
+        fs::path folder;
+        std::vector<fs::path> made;
+        ~Restore()
+        {
+            std::error_code ignored;
+            fs::current_path(folder, ignored);
+            for (const fs::path& path : made)
+                fs::remove_all(path, ignored);
+        }
+    } restore{fs::current_path(), {documentsHome, besideProgram}};
+
+    fs::copy(demo, besideProgram, fs::copy_options::recursive);
+    ASSERT_TRUE(EnterVoicesHome(problem)) << problem;
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), documentsHome)) << Shown(fs::current_path());
+    EXPECT_EQ(Tree(documentsHome), Tree(demo));
+
+    // The user's changes stay: a later start copies nothing.
+    fs::remove_all(documentsHome / "while asleep");
+    WriteFile(documentsHome / "while awake/mine.wav", "RIFF mine");
+    const auto changed = Tree(documentsHome);
+    ASSERT_TRUE(EnterVoicesHome(problem)) << problem;
+    EXPECT_EQ(Tree(documentsHome), changed);
+    // Windows removes no folder that is a working directory.
+    fs::current_path(restore.folder);
+
+    struct Case { const char* name; std::function<void()> make; const char* says; fs::path named; };
+    const Case cases[] = {
+        {"a file in the home's place", [&] { WriteFile(documentsHome, "notes"); }, "is not a folder", documentsHome},
+        {"no demo beside the program", [&] { fs::remove_all(besideProgram); }, "demo voices are missing",
+         besideProgram},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(documentsHome);
+        c.make();
+        problem.clear();
+        EXPECT_FALSE(EnterVoicesHome(problem)) << c.name;
+        EXPECT_NE(problem.find(c.says), std::string::npos) << c.name << ": " << problem;
+        EXPECT_NE(problem.find(Shown(c.named)), std::string::npos) << c.name << ": " << problem;
+    }
+    EXPECT_FALSE(fs::exists(documentsHome)) << "no home is made without the demo";
+}
+#endif
 
 } // namespace

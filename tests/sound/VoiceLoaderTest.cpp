@@ -1,6 +1,7 @@
 #include "AllocationProbe.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
+#include "Utf8Path.h"
 #include "VoiceLoader.h"
 #include "WavBuilder.h"
 
@@ -19,7 +20,12 @@ const std::string kOpenMessage = "\1Can't open sound file:\n";
 const std::string kReadMessage = "\1Can't read sound file: ";
 
 // Names with markup characters and non-ASCII letters, shown as they are.
+// Windows holds no < > \ in a name: there the entities and quotes it can hold.
+#ifdef _WIN32
+const char* const kNames[] = {"voice.wav", "[b]glas[i] &#92;n {1} &amp; &lt;i&gt; 'q'.wav", "čričke šumijo ☺ – noč.wav"};
+#else
 const char* const kNames[] = {"voice.wav", "[b]glas[i] \\n {1} &amp; <i>.wav", "čričke šumijo ☺ – noč.wav"};
+#endif
 
 class VoiceLoaderTest : public testing::Test {
 protected:
@@ -144,7 +150,7 @@ TEST_F(VoiceLoaderTest, ShortReadReleasesTheBuffer)
     HoldOldRecording();
     WavSoundFile file;
     ASSERT_TRUE(OpenVoiceFile(file, path));
-    std::filesystem::resize_file(path, 44 + 50000);
+    std::filesystem::resize_file(Utf8Path(path), 44 + 50000);
     EXPECT_FALSE(ReadSampleData(file, path, samples));
     ExpectEmpty("truncated after Open");
     ExpectOneBox(kReadMessage + path, "truncated after Open");

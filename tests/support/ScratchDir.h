@@ -3,6 +3,7 @@
 // of a test, with helpers to put files and folders in it.
 
 #include "TempDir.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ public:
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    // Paths are relative to the scratch folder and taken as raw bytes.
-    static void Folder(const std::string& relative) { std::filesystem::create_directories(relative); }
+    // Paths are relative to the scratch folder, in UTF-8 (raw bytes on Linux).
+    static void Folder(const std::string& relative) { std::filesystem::create_directories(Utf8Path(relative)); }
 
     static void File(const std::string& relative, const std::string& bytes = "x")
     {
-        std::ofstream out(relative, std::ios::binary);
+        std::ofstream out(Utf8Path(relative), std::ios::binary);
         out << bytes;
         if (!out)
             ADD_FAILURE() << "cannot write " << relative;

@@ -1,5 +1,7 @@
 #include "WavBuilder.h"
 
+#include "Utf8Path.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,12 +15,6 @@ namespace {
 
 constexpr uint16_t kExtensibleTag = 0xFFFE;
 constexpr uint16_t kExtensionSize = 22;
-
-// Paths are UTF-8; Windows' narrow file names would be the ANSI code page.
-std::filesystem::path FromUtf8(const std::string& path)
-{
-    return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
 
 Bytes Id(const char* id)
 {
@@ -116,14 +112,14 @@ Bytes Ramp(size_t n, uint8_t seed)
 
 bool WriteFile(const std::string& path, const Bytes& bytes)
 {
-    std::ofstream out(FromUtf8(path), std::ios::binary | std::ios::trunc);
+    std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out.flush());
 }
 
 Bytes ReadFile(const std::string& path)
 {
-    std::ifstream in(FromUtf8(path), std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

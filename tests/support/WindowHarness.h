@@ -48,7 +48,9 @@ public:
     // A playable voice: 16-bit mono, its sample rate 8000 + rateTag.
     static void VoiceWav(const std::string& path, int rateTag = 0, size_t bytes = 2048)
     {
-        wavbuilder::WriteFile(path, wavbuilder::PcmWav(1, 8000 + rateTag, 16, wavbuilder::Ramp(bytes)));
+        // A voice that never lands on disk would leave a test waiting for it.
+        if (!wavbuilder::WriteFile(path, wavbuilder::PcmWav(1, 8000 + rateTag, 16, wavbuilder::Ramp(bytes))))
+            ADD_FAILURE() << "cannot write " << path;
     }
 
     void SetDevices(std::vector<fakepa::Device> list, PaDeviceIndex defaultOutput)

@@ -21,6 +21,18 @@ using testing::UnorderedElementsAre;
 
 namespace {
 
+// A file name that looks like markup and a folder name beyond ASCII. Linux
+// names are bytes, not always UTF-8; Windows names are Unicode and hold no < > ".
+#ifdef _WIN32
+constexpr const char* kMarkupName = "[b]&lt;i&gt;&'q'.wav";
+constexpr const char* kForeignName = "ž-glas.wav";
+constexpr const char* kForeignFolder = "été";
+#else
+constexpr const char* kMarkupName = "[b]<i>&\"q\".wav";
+constexpr const char* kForeignName = "\xff\xfe latin1.wav";
+constexpr const char* kForeignFolder = "\xe9t\xe9";
+#endif
+
 std::map<std::string, int32_t> ByName(const std::vector<VoiceFile>& list)
 {
     std::map<std::string, int32_t> byName;
@@ -32,8 +44,9 @@ std::map<std::string, int32_t> ByName(const std::vector<VoiceFile>& list)
 std::vector<VoiceFile> Catalogue(std::initializer_list<int32_t> onceFlags)
 {
     std::vector<VoiceFile> files;
+    // Appended rather than "v" + ...: MinGW's GCC 12 warns falsely (-Wrestrict) on the latter.
     for (int32_t once : onceFlags)
-        files.push_back({"v" + std::to_string(files.size()), once});
+        files.push_back({std::string("v").append(std::to_string(files.size())), once});
     return files;
 }
 
@@ -45,7 +58,7 @@ TEST(ScanVoiceFolder, CataloguesEveryFileAndMarksOnceFilesCaseSensitively)
     RecordingPrompts prompts;
     ScratchDir::Folder("t/x");
     for (const char* name : {"a.wav", "once-b.wav", "Once-c.wav", "once-", "onceX.wav", ".thumbs.db",
-                             "no extension", "\xff\xfe latin1.wav", "[b]<i>&\"q\".wav"})
+                             "no extension", kForeignName, kMarkupName})
         ScratchDir::File(std::string("t/") + name);
 
     std::vector<VoiceFile> list{{"stale", 2}};
@@ -54,7 +67,7 @@ TEST(ScanVoiceFolder, CataloguesEveryFileAndMarksOnceFilesCaseSensitively)
     const std::map<std::string, int32_t> expected{
         {"a.wav", 0},        {"once-b.wav", 1},         {"Once-c.wav", 0},
         {"once-", 1},        {"onceX.wav", 0},          {".thumbs.db", 0},
-        {"no extension", 0}, {"\xff\xfe latin1.wav", 0}, {"[b]<i>&\"q\".wav", 0}};
+        {"no extension", 0}, {kForeignName, 0},         {kMarkupName, 0}};
     EXPECT_EQ(ByName(list), expected) << "sub-folder x must not be an entry";
     EXPECT_EQ(list.size(), expected.size());
     EXPECT_TRUE(prompts.Boxes().empty());
@@ -128,10 +141,10 @@ TEST(ScanVoiceFolder, UnreadableFolderCountsAsMissing)
 TEST(Templates, ListsEveryFolderHiddenOnesTooButNoFiles)
 {
     ScratchDir dir;
-    for (const char* folder : {"while awake", "while asleep 2", ".hidden", "\xe9t\xe9"})
+    for (const char* folder : {"while awake", "while asleep 2", ".hidden", kForeignFolder})
         ScratchDir::Folder(folder);
     ScratchDir::File("loose.wav");
-    EXPECT_THAT(ListTemplateFolders(), UnorderedElementsAre("while awake", "while asleep 2", ".hidden", "\xe9t\xe9"));
+    EXPECT_THAT(ListTemplateFolders(), UnorderedElementsAre("while awake", "while asleep 2", ".hidden", kForeignFolder));
 }
 
 TEST(Templates, AsleepModeOnlyForTheExactLowerCasePrefix)
