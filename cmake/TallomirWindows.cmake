@@ -28,8 +28,9 @@ set(PORTAUDIO_INCLUDE_DIRS ${TALLOMIR_PORTAUDIO_DIR}/include)
 include_directories(SYSTEM ${PORTAUDIO_INCLUDE_DIRS})
 
 # A wide-character program throughout: every Win32 call that has two forms
-# takes UTF-16.
-add_compile_definitions(UNICODE _UNICODE)
+# takes UTF-16. windows.h without its min/max macros (they break std::min)
+# and without the rarely used parts, for every file alike.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 
 # The program sits at the top of its install folder, the demo templates beside it.
 set(CMAKE_INSTALL_BINDIR . CACHE PATH "")

@@ -2,12 +2,6 @@
 // The Win32 backend's common ground: a control's window handle, UTF-16 text,
 // the interface font and the routing of a control's notifications.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "Ctrl.h"
