@@ -30,18 +30,21 @@ resident_split() {
         "/proc/$app_pid/status"
 }
 # Under Wine the resident size swings by a few MB as stream threads come and
-# go, so two single readings say little. A sample every 10 s; the figure is
-# how far the floor (the least resident size) of the run's second half lies
-# above the first half's, per voice played between the halves' starts: a leak
-# raises every sample, the floor too.
+# go, so two single readings say little. A sample every second (the low
+# points are brief); the figure is how far the floor (the least resident
+# size) of the run's second half lies above the first half's, per voice
+# played between the halves' starts: a leak raises every sample, the floor too.
 sleep 60
-voices0=$(voices)
+voices0=$(voices) begin=$SECONDS report=0
 : >"$session/samples.txt"
-for (( elapsed = 0; elapsed < seconds; elapsed += 10 )); do
+while (( SECONDS - begin < seconds )); do
+    elapsed=$(( SECONDS - begin ))
     echo "$elapsed $(( $(voices) - voices0 )) $(resident_kb)" >>"$session/samples.txt"
-    (( elapsed % 60 )) ||
+    if (( elapsed >= report )); then
         echo "after $elapsed s: $(( $(voices) - voices0 )) voices, resident $(resident_kb) kB:$(resident_split)"
-    sleep 10
+        report=$(( report + 60 ))
+    fi
+    sleep 1
 done
 [ "$(( $(voices) - voices0 ))" -gt 0 ] || fail "no voice played in $seconds s"
 close_program program
@@ -52,6 +55,6 @@ awk '{ t[NR] = $1; v[NR] = $2; r[NR] = $3 }
          for (i = half + 1; i <= NR; i++) if (r[i] < b) b = r[i]
          n = v[half + 1] - v[1]
          printf "floor of the resident size: %d kB in the first %d s, %d kB in the last %d s; %d voices between\n",
-                a, t[half + 1], b, t[NR] - t[half + 1] + 10, n
+                a, t[half + 1], b, t[NR] - t[half + 1], n
          printf "resident memory per voice under Wine: %.0f bytes\n", (b - a) * 1024 / n
      }' "$session/samples.txt"
