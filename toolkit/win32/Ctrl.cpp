@@ -139,6 +139,23 @@ bool RouteParentMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     }
 }
 
+void RunMessagesUntil(HWND window, const bool& done)
+{
+    MSG message;
+    while (!done) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        if (IsDialogMessageW(window, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 std::wstring ProgramName()
 {
     wchar_t path[MAX_PATH];

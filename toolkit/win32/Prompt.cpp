@@ -65,19 +65,7 @@ public:
             EnableWindow(owner, FALSE);
         ShowWindow(box, SW_SHOW);
         SetFocus(button);
-        MSG message;
-        while (!done) {
-            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-            if (got <= 0) {
-                if (got == 0)
-                    PostQuitMessage(static_cast<int>(message.wParam));
-                break;
-            }
-            if (IsDialogMessageW(box, &message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        RunMessagesUntil(box, done);
         // The owner comes back before the box goes, so it takes the activation.
         if (owner) {
             EnableWindow(owner, TRUE);

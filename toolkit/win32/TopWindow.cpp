@@ -132,20 +132,8 @@ void TopWindow::Run()
 {
     const HWND window = Hwnd(*this);
     Open();
-    MSG message;
-    while (!frame->closed) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        // Tab moves between the controls that want the focus.
-        if (IsDialogMessageW(window, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    // Tab moves between the controls that want the focus.
+    RunMessagesUntil(window, frame->closed);
     ShowWindow(window, SW_HIDE);
 }
 

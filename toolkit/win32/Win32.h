@@ -40,5 +40,10 @@ void SetHooks(HWND control, ControlHooks hooks);
 // The parent windows' procedures hand the notifications of their children here.
 bool RouteParentMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// Dispatches this thread's messages until `done` turns true, with Tab and
+// Enter working in `window` as in a dialog. A WM_QUIT that comes meanwhile
+// ends the loop and is posted again, for the loop outside to end on.
+void RunMessagesUntil(HWND window, const bool& done);
+
 // The program file's name without its extension: the title of the message boxes.
 std::wstring ProgramName();
