@@ -1,27 +1,21 @@
 #include "AboutTexts.h"
+#include "VoicesHomeTexts.h"
+
+#include <string>
 
 // Both texts start with the byte 1 so that the message box shows them
 // literally, line by line.
 
-// Where the voices home is, as each system's users know it.
-#ifdef _WIN32
-#define VOICES_HOME_SLOVENIAN \
-    "Če Tallomir zaženete iz menija Start, je njegova delovna mapa mapa glasov Tallomir v vaši mapi Dokumenti (Documents\\Tallomir)."
-#define VOICES_HOME_ENGLISH \
-    "Started from the Start menu, Tallomir works in its voices folder, Tallomir in your Documents folder (Documents\\Tallomir)."
-#else
-#define VOICES_HOME_SLOVENIAN \
-    "Če Tallomir zaženete iz menija namizja, je njegova delovna mapa mapa glasov ~/.local/share/tallomir (natančneje $XDG_DATA_HOME/tallomir)."
-#define VOICES_HOME_ENGLISH \
-    "Started from the desktop's menu, Tallomir works in its voices folder, ~/.local/share/tallomir (more exactly $XDG_DATA_HOME/tallomir)."
-#endif
+namespace {
 
-const char* const AboutTextSlovenian = "\1" R"(O programu(about software):
+// Where the voices home is, as each system's users know it (the platform
+// part: posix/ or win32/) stands between an essay's two halves.
+const std::string slovenian = std::string("\1" R"(O programu(about software):
 (click on left about small button for english!)
 
 Tallomir je majhen program, ki ob naključnih trenutkih predvaja kratke glasovne posnetke, naključno izbrane iz mape. Zamišljen je kot tih spremljevalec za dolge ure dela, učenja ali počitka: program lahko teče ves dan ali vso noč, med čakanjem ne porablja procesorja, vi pa občasno zaslišite glas, ki ste ga sami posneli ali izbrali.
 Posnetki so datoteke WAV. Hranite jih v podmapah delovne mape programa, torej mape, iz katere program zaženete. Vsaka podmapa je ena predloga (template). Ob zagonu je izbrana predloga "while awake", zato naj ta mapa obstaja; če je ni, vas program na to opozori in ostane pripravljen, dokler ne izberete druge predloge. Seznam predlog se napolni ob zagonu, zato nove mape vidite šele po ponovnem zagonu programa.
-)" VOICES_HOME_SLOVENIAN R"( Ob prvem takem zagonu jo program ustvari in vanjo skopira dve predstavitveni predlogi, "while awake" in "while asleep"; pozneje v njej ničesar več ne spreminja in ničesar ne briše. Svoje predloge dodajte tja. Če mape ni mogoče uporabiti (na njenem mestu je datoteka, ni prostora ali ni dovoljenja za pisanje), program to pove v sporočilu in se konča.
+)") + VoicesHomeSlovenian + R"( Ob prvem takem zagonu jo program ustvari in vanjo skopira dve predstavitveni predlogi, "while awake" in "while asleep"; pozneje v njej ničesar več ne spreminja in ničesar ne briše. Svoje predloge dodajte tja. Če mape ni mogoče uporabiti (na njenem mestu je datoteka, ni prostora ali ni dovoljenja za pisanje), program to pove v sporočilu in se konča.
 
 Kako ga uporabljate:
 1. V polje MinRandomTimeSec vpišite najkrajše čakanje v sekundah, v polje MaxRandomTimeSec pa najdaljše. Po vsakem končanem posnetku program počaka naključen čas med tema mejama in šele nato izbere naslednji glas. Najkrajše čakanje sprejme vrednosti od 1 do 100, najdaljše od 1 do 30. Če je najdaljše čakanje manjše ali enako najkrajšemu, program čaka natanko najkrajši čas.
@@ -53,9 +47,9 @@ Nastavitve se ne shranjujejo: ob vsakem zagonu program začne s privzetimi vredn
 Lepo poslušanje!
 )";
 
-const char* const AboutTextEnglish = "\1" R"(Tallomir plays short voice recordings, drawn at random from a folder, at random moments. It is meant as a quiet companion for long hours of work, study or rest: leave it running all day or all night, it uses no processor time while it waits, and now and then you hear a voice you recorded or chose yourself.
+const std::string english = std::string("\1" R"(Tallomir plays short voice recordings, drawn at random from a folder, at random moments. It is meant as a quiet companion for long hours of work, study or rest: leave it running all day or all night, it uses no processor time while it waits, and now and then you hear a voice you recorded or chose yourself.
 The recordings are WAV files. Keep them in sub-folders of the program's working directory, the folder you start the program from. Every sub-folder is a template. At start the template "while awake" is chosen, so that folder should exist; if it does not, the program tells you so and waits until you choose another template. The template list is filled at start, so a folder you add later shows up after the next start.
-)" VOICES_HOME_ENGLISH R"( On the first such start the program creates it and copies the two demo templates into it, "while awake" and "while asleep"; after that it never changes or removes anything there. Add your own templates there. If the folder cannot be used (a file stands in its place, the disk is full or writing is not allowed), the program says so in a message and ends.
+)") + VoicesHomeEnglish + R"( On the first such start the program creates it and copies the two demo templates into it, "while awake" and "while asleep"; after that it never changes or removes anything there. Add your own templates there. If the folder cannot be used (a file stands in its place, the disk is full or writing is not allowed), the program says so in a message and ends.
 
 How to use it:
 1. Type the shortest wait in seconds into MinRandomTimeSec and the longest into MaxRandomTimeSec. After each recording ends the program waits a random time between the two before it draws the next voice. The shortest wait takes 1 to 100 seconds, the longest 1 to 30. If the longest is not above the shortest, the program waits exactly the shortest time.
@@ -86,3 +80,8 @@ If you hear nothing, check that the right device is chosen in PlayOn-> and that 
 
 Nothing is saved: every start begins with the defaults. The program writes no files, except the voices folder it creates on its first start from the menu. Close the window when you are done; the voices stop at once.
 Enjoy the voices!)";
+
+}  // namespace
+
+const char* const AboutTextSlovenian = slovenian.c_str();
+const char* const AboutTextEnglish = english.c_str();

@@ -9,10 +9,6 @@
 // The option the desktop entry starts the program with.
 inline constexpr const char* kVoicesHomeOption = "--voices-home";
 
-// $XDG_DATA_HOME/tallomir, or ~/.local/share/tallomir when XDG_DATA_HOME is
-// unset, empty or relative. Empty when neither variable gives a place.
-std::filesystem::path VoicesHomePath(const char* xdgDataHome, const char* home);
-
 // The demo templates installed beside the program (share/tallomir/demo next
 // to bin/ on Linux, demo\ beside the .exe on Windows), found from the program
 // file's own place so that an unpacked package works where it lies.

@@ -30,6 +30,11 @@ std::optional<int> EndEarly(const ParsedOptions& parsed)
     return std::nullopt;
 }
 
+std::optional<int> EndEarlyOn(const std::vector<std::string>& arguments)
+{
+    return EndEarly(ParseOptions(arguments));
+}
+
 void AppMain()
 {
     const ParsedOptions parsed = ParseOptions(CommandLine());
@@ -67,17 +72,6 @@ void AppMain()
 
 }  // namespace
 
-#ifdef _WIN32
-// The Windows entry reads its wide command line itself; a GUI program there
-// has no terminal to answer --help in.
-GUI_APP_MAIN { AppMain(); }
-#else
-// The options are read before the toolkit starts, so help, the version and a
-// wrong option need neither a display nor a sound system.
-int main(int argc, char** argv)
-{
-    if (const std::optional<int> code = EndEarly(ParseOptions(std::vector<std::string>(argv + 1, argv + argc))))
-        return *code;
-    return RunGuiApp(argc, argv, AppMain);
-}
-#endif
+// The options are read before the toolkit starts where a terminal can see
+// the answer; the Windows entry reads its wide command line itself.
+GUI_APP_MAIN_ANSWERING(EndEarlyOn) { AppMain(); }

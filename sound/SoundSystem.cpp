@@ -1,65 +1,14 @@
 #include "SoundSystem.h"
 
-#include "StderrFilter.h"
+#include "SoundBackends.h"
 
 #include <portaudio.h>
 
-#ifndef _WIN32
-#include <alsa/asoundlib.h>
-#include <dlfcn.h>
-#endif
-
 #include <cstdio>
-#include <cstdlib>
 
 static_assert(SoundSystem::kNoDevice == paNoDevice);
 
 namespace {
-
-// Windows' MME host API prints nothing, and a GUI program there has no
-// console: only Linux has noise to silence and a configuration to check.
-#ifndef _WIN32
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-void IgnoreJackMessage(const char*) {}
-
-// ALSA and JACK print a hundred lines or so while PortAudio probes them on a
-// machine without sound hardware or a JACK server. JACK is only present when
-// libportaudio pulled it in, so its setters are looked up, not linked.
-void SilenceBackendNoise()
-{
-    snd_lib_error_set_handler(IgnoreAlsaError);
-    using JackMessageSetter = void (*)(void (*)(const char*));
-    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
-        if (auto setter = reinterpret_cast<JackMessageSetter>(dlsym(RTLD_DEFAULT, name)))
-            setter(IgnoreJackMessage);
-    }
-}
-
-// ALSA's pulse plugin names every client "ALSA plug-in [tallomir]", with no
-// icon; libpulse takes these from the environment when it connects, so the
-// mixer lists the program by name and remembers its volume by the id. No
-// media role: the server would give it the volume of every music player.
-// What the user has set in the environment stays.
-void NameStreamsForTheMixer()
-{
-    setenv("PULSE_PROP_OVERRIDE_application.name", "Tallomir", 0);
-    setenv("PULSE_PROP_OVERRIDE_application.icon_name", "tallomir", 0);
-    setenv("PULSE_PROP_OVERRIDE_application.id", "tallomir", 0);
-}
-
-// PortAudio 19.6 aborts the whole process on a failed assertion while it lists
-// ALSA's devices unless ALSA's configuration names a "default" or "dmix" PCM
-// (a missing or broken configuration names none). Such a machine cannot play
-// anyway; it is treated as one where PortAudio failed to initialise.
-bool AlsaConfigurationIsUsable()
-{
-    if (snd_config_update() < 0 || !snd_config)
-        return false;
-    snd_config_t* node = nullptr;
-    return snd_config_search(snd_config, "pcm.default", &node) == 0 ||
-           snd_config_search(snd_config, "pcm.dmix", &node) == 0;
-}
-#endif
 
 DeviceRecord RecordOf(int index, const PaDeviceInfo& info)
 {
@@ -97,17 +46,7 @@ SoundSystem& SoundSystem::Get()
 
 SoundSystem::SoundSystem()
 {
-#ifdef _WIN32
-    initResult = Pa_Initialize();
-#else
-    SilenceBackendNoise();
-    // PortAudio prints every failed check on the GUI thread and on its own
-    // stream threads, five lines or more each time a sound server goes away,
-    // and Debian's build does not export the hook that would catch them.
-    FilterPortAudioPrints();
-    NameStreamsForTheMixer();
-    initResult = AlsaConfigurationIsUsable() ? Pa_Initialize() : paNotInitialized;
-#endif
+    initResult = PrepareSoundBackends() ? Pa_Initialize() : paNotInitialized;
 }
 
 SoundSystem::~SoundSystem()

@@ -1,11 +1,5 @@
 #include "StderrFilter.h"
 
-#include <cstdio>
-
-#ifdef __GLIBC__
-#include <unistd.h>
-#endif
-
 namespace {
 
 // PortAudio 19.6 prints each failed check as one line of this shape
@@ -52,46 +46,3 @@ std::string StderrFilter::Feed(std::string_view bytes)
     }
     return out;
 }
-
-#ifdef __GLIBC__
-
-namespace {
-
-// Called with the stream's lock held, so one filter serves every thread.
-ssize_t WriteFiltered(void* cookie, const char* bytes, size_t size)
-{
-    const std::string out = static_cast<StderrFilter*>(cookie)->Feed({bytes, size});
-    for (size_t done = 0; done < out.size();) {
-        const ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(size);
-}
-
-}  // namespace
-
-void FilterPortAudioPrints()
-{
-    // Lives as long as the process: PortAudio's threads may print until the very end.
-    static StderrFilter filter;
-    static FILE* const filtered = [] {
-        cookie_io_functions_t functions{};
-        functions.write = WriteFiltered;
-        FILE* file = fopencookie(&filter, "w", functions);
-        // Unbuffered like stderr itself: nothing waits in a buffer when abort() comes.
-        if (file)
-            std::setvbuf(file, nullptr, _IONBF, 0);
-        return file;
-    }();
-    if (filtered)
-        stderr = filtered;
-}
-
-#else
-
-// A Windows GUI program's stderr leads nowhere; there is nothing to filter.
-void FilterPortAudioPrints() {}
-
-#endif

@@ -1,7 +1,8 @@
 #pragma once
-// C's stderr without PortAudio's own prints: its failed checks go nowhere,
-// while a failed assertion, std::terminate's message and everything else
-// still reach the terminal.
+// A filter for C's stderr that leaves out PortAudio's own prints: its failed
+// checks go nowhere, while a failed assertion, std::terminate's message and
+// everything else still reach the terminal. The Linux part (alsa/) puts it
+// in front of stderr.
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,3 @@ private:
     bool passing = false;  // the open line is someone else's: it goes out as it comes
 };
 
-// Points C's stderr at a stream that passes all but PortAudio's lines on to
-// file descriptor 2. Call once, before PortAudio starts.
-void FilterPortAudioPrints();

@@ -1,5 +1,6 @@
 #include "ChunkWalker.h"
 #include "LittleEndian.h"
+#include "OpenFile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -12,24 +13,10 @@ bool HasFormType(const char* id)
     return std::strcmp(id, "RIFF") == 0 || std::strcmp(id, "LIST") == 0;
 }
 
-// Paths are UTF-8. Windows' narrow file functions read them in the ANSI code
-// page instead, so there they go through the wide-character ones.
+// Paths are UTF-8, whatever the system's narrow file functions read.
 std::filesystem::path FilePath(const char* path)
 {
-#ifdef _WIN32
     return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(path)));
-#else
-    return path;
-#endif
-}
-
-FILE* OpenForReading(const char* path)
-{
-#ifdef _WIN32
-    return _wfopen(FilePath(path).c_str(), L"rb");
-#else
-    return std::fopen(path, "rb");
-#endif
 }
 
 }  // namespace
@@ -41,7 +28,7 @@ ChunkWalker::ChunkWalker(const char* path)
     // end through stdio costs a read of the file's last block.
     if (!MeasureFile(path))
         return;
-    file.reset(OpenForReading(path));
+    file.reset(OpenForReading(FilePath(path)));
     if (file && !Rewind()) {
         file.reset();
         chunks.clear();

@@ -104,25 +104,6 @@ struct VoicesHomeTest : ::testing::Test {
     }
 };
 
-// The XDG rules are Linux's; Windows takes its known Documents folder.
-#ifndef _WIN32
-TEST(VoicesHomePath, FollowsXdgDataHomeAndFallsBackToTheHomeFolder)
-{
-    struct Case { const char* xdg; const char* home; const char* expected; };
-    const Case cases[] = {
-        {"/data", "/home/ana", "/data/tallomir"},
-        {nullptr, "/home/ana", "/home/ana/.local/share/tallomir"},
-        {"", "/home/ana", "/home/ana/.local/share/tallomir"},
-        {"relative/data", "/home/ana", "/home/ana/.local/share/tallomir"},
-        {nullptr, nullptr, ""},
-        {"", "", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(VoicesHomePath(c.xdg, c.home).string(), c.expected)
-            << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
-}
-#endif
-
 TEST_F(VoicesHomeTest, ANewHomeIsCreatedWithACopyOfTheDemoAndNothingElseNearIt)
 {
     ASSERT_TRUE(PrepareVoicesHome(home, demo, problem)) << problem;

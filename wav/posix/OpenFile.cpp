@@ -1,0 +1,3 @@
+#include "OpenFile.h"
+
+std::FILE* OpenForReading(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
