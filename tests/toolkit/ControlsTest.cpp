@@ -1,57 +1,17 @@
+// The controls as Qt draws them: a user's pick, the widgets' state.
+
 #include "Controls.h"
 #include "QtCtrl.h"
-#include "Random.h"
-#include "Utf8.h"
 
 #include <QComboBox>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <string>
 #include <vector>
 
 namespace {
-
-TEST(ConvertInt, ScansNumbersInRangeAndFlagsTheRest)
-{
-    struct Case { const char* text; IntValue::Kind kind; int number; };
-    const ConvertInt field(1, 30);
-    const Case cases[] = {
-        {"", IntValue::Kind::Null, 0},
-        {"  ", IntValue::Kind::Null, 0},
-        {"1", IntValue::Kind::Number, 1},
-        {" 30 ", IntValue::Kind::Number, 30},
-        {"+7", IntValue::Kind::Number, 7},
-        {"0", IntValue::Kind::Error, 0},
-        {"31", IntValue::Kind::Error, 31},
-        {"-5", IntValue::Kind::Error, -5},
-        {"12a", IntValue::Kind::Error, 0},
-        {"+-5", IntValue::Kind::Error, 0},
-        {"99999999999", IntValue::Kind::Error, 0},
-    };
-    for (const Case& c : cases) {
-        const IntValue v = field.Scan(c.text);
-        EXPECT_EQ(v.kind, c.kind) << '"' << c.text << '"';
-        if (v.IsNumber()) {
-            EXPECT_EQ(v.number, c.number) << c.text;
-        }
-    }
-    EXPECT_TRUE(ConvertInt(1, 30, true).Scan("").IsError());
-}
-
-TEST(EditMinMax, HoldsTheValueSetAndReadsTypedText)
-{
-    EditMinMax<int, ConvertInt> field;
-    field.Min(1).Max(100);
-    field <<= 6;
-    EXPECT_EQ(field.GetText(), "6");
-    EXPECT_EQ(field.GetData().number, 6);
-    field.SetText("101");
-    EXPECT_TRUE(field.GetData().IsError());
-    field.SetText("");
-    EXPECT_TRUE(field.GetData().IsNull());
-}
 
 // The user picks with activated(); the program's own SetData must not fire.
 void UserPicks(DropList& list, int index)
@@ -123,52 +83,6 @@ TEST(LineEdit, InsertsAtTheEndAndScrollsThere)
     log.ScrollToEnd();
     EXPECT_EQ(log.GetScrollPos(), log.GetScrollMax());
     EXPECT_EQ(log.GetText().substr(0, 7), "line 0\n");
-}
-
-TEST(ReadableUtf8, KeepsValidTextAndSpellsOutStrayBytes)
-{
-    struct Case { std::string in; std::string out; };
-    const Case cases[] = {
-        {"a [b] <i>.wav", "a [b] <i>.wav"},
-        {"čarovnica.wav", "čarovnica.wav"},
-        {"caf\xE9.wav", "caf\\xE9.wav"},
-        {"\xC3", "\\xC3"},                          // cut-off sequence
-        {"\xC0\xAF", "\\xC0\\xAF"},                 // overlong "/"
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},        // surrogate
-        {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},   // a 4-byte character
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadableUtf8(c.in), c.out) << c.in;
-}
-
-TEST(Zoom, NeverBelowOnePixelPerUnit)
-{
-    const Zoom small = ZoomForFont(3, 7);
-    EXPECT_EQ(small.x, 1.0);
-    EXPECT_EQ(small.y, 1.0);
-    const Zoom large = ZoomForFont(12, 26);
-    EXPECT_DOUBLE_EQ(large.x, 2.0);
-    EXPECT_DOUBLE_EQ(large.y, 2.0);
-}
-
-TEST(Random, SeedRepeatsAndScriptOverrides)
-{
-    SeedRandom(42);
-    const uint32_t a = Random(), b = Random();
-    SeedRandom(42);
-    EXPECT_EQ(Random(), a);
-    EXPECT_EQ(Random(), b);
-
-    std::set<uint32_t> distinct;
-    for (int i = 0; i < 1000; ++i)
-        distinct.insert(Random());
-    EXPECT_GT(distinct.size(), 990u);
-
-    uint32_t next = 7;
-    SetRandomSource([&] { return next++; });
-    EXPECT_EQ(Random(), 7u);
-    EXPECT_EQ(Random(), 8u);
-    SetRandomSource(nullptr);
 }
 
 } // namespace

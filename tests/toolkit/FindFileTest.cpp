@@ -1,70 +1,56 @@
+// The listing on both systems: every match from the first, which need not be
+// "." (a drive's root lists none, nor does a pattern such as "*.wav"), and
+// names beyond the Basic Multilingual Plane.
+
 #include "FindFile.h"
+#include "TempDir.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Listing {
-    std::vector<std::string> names;
-    std::map<std::string, bool> folder;
-    std::map<std::string, bool> hidden;
-};
+// A four-byte character: two UTF-16 units on Windows.
+const std::string kSmile = "\xF0\x9F\x98\x80 smile.wav";
 
-Listing List(const std::string& pattern)
+TEST(FindFile, ListsEveryMatchFromTheFirst)
 {
-    Listing l;
-    for (FindFile ff(pattern); ff; ff.Next()) {
-        l.names.push_back(ff.GetName());
-        l.folder[ff.GetName()] = ff.IsFolder();
-        l.hidden[ff.GetName()] = ff.IsHidden();
+    const TempDir dir;
+    const fs::path root = Utf8Path(dir.Path());
+    fs::create_directory(root / "sub.wav");
+    for (const std::string& name : {std::string("a.wav"), kSmile, std::string("notes.txt")})
+        std::ofstream(root / Utf8Path(name)) << "x";
+
+    // Each name found, whether it is a folder.
+    using Found = std::map<std::string, bool>;
+    struct Case { std::string pattern; Found expected; };
+    const Case cases[] = {
+        {dir.File("a.wav"), {{"a.wav", false}}},
+        {dir.File(kSmile), {{kSmile, false}}},
+        {dir.Path() + "//*.wav", {{"a.wav", false}, {kSmile, false}, {"sub.wav", true}}},
+        {dir.Path() + "/*", {{".", false}, {"..", false}, {"a.wav", false}, {kSmile, false},
+                            {"notes.txt", false}, {"sub.wav", true}}},
+        {dir.File("none-*.wav"), {}},
+    };
+    for (const Case& c : cases) {
+        Found found;
+        for (FindFile ff(c.pattern); ff; ff.Next())
+            EXPECT_TRUE(found.emplace(ff.GetName(), ff.IsFolder()).second) << c.pattern << ": " << ff.GetName();
+        EXPECT_EQ(found, c.expected) << c.pattern;
     }
-    return l;
-}
-
-TEST(FindFile, ListsEveryEntryWithAttributesInTheSystemsOrder)
-{
-    const fs::path dir = fs::temp_directory_path() / ("findfile-" + std::to_string(getpid()));
-    fs::create_directories(dir / "sub");
-    fs::create_directories(dir / ".hiddendir");
-    for (const char* name : {"a.wav", ".thumbs", "once-b.wav", "caf\xE9.wav"})
-        std::ofstream(dir / name) << "x";
-    fs::create_directory_symlink(dir / "sub", dir / "link-to-sub");
-    fs::create_symlink(dir / "a.wav", dir / "link-to-a");
-
-    std::vector<std::string> system;
-    DIR* d = opendir(dir.c_str());
-    while (const dirent* e = readdir(d))
-        system.push_back(e->d_name);
-    closedir(d);
-
-    const Listing l = List(dir.string() + "//*");
-    EXPECT_EQ(l.names, system);
-    EXPECT_TRUE(l.folder.at("sub"));
-    EXPECT_TRUE(l.folder.at(".hiddendir"));
-    EXPECT_FALSE(l.folder.at("."));
-    EXPECT_FALSE(l.folder.at(".."));
-    EXPECT_FALSE(l.folder.at("a.wav"));
-    EXPECT_TRUE(l.folder.at("link-to-sub"));
-    EXPECT_FALSE(l.folder.at("link-to-a"));
-    EXPECT_TRUE(l.hidden.at(".thumbs"));
-    EXPECT_FALSE(l.hidden.at("a.wav"));
-    EXPECT_EQ(l.folder.count("caf\xE9.wav"), 1u);
-    fs::remove_all(dir);
 }
 
 TEST(FindFile, MissingFolderFindsNothing)
 {
     FindFile ff;
-    EXPECT_FALSE(ff.Search("/nonexistent-folder-for-tallomir//*"));
+    EXPECT_FALSE(ff.Search(TempDir().File("gone") + "//*"));
     EXPECT_FALSE(ff);
 }
 

@@ -1,7 +1,8 @@
 // The Win32 backend on the real message loop: time callbacks and callbacks
 // posted from another thread run while a message box stands, the short system
-// box and the long text's own box alike; a user's choice in a drop list
-// reaches its action.
+// box and the long text's own box alike, whose lines break at each line feed;
+// a user's choice in a drop list reaches its action; UTF-8 beyond the Basic
+// Multilingual Plane reaches the system and comes back whole.
 
 #include "App.h"
 #include "Controls.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,47 +29,99 @@ HWND OpenBox()
     return FindWindowW(L"TallomirLongTextBox", nullptr);
 }
 
+// The text of the long box's pane, as its edit control holds it.
+std::wstring PaneText(HWND box)
+{
+    const HWND pane = FindWindowExW(box, nullptr, L"EDIT", nullptr);
+    std::wstring text(pane ? GetWindowTextLengthW(pane) + 1 : 0, L'\0');
+    if (pane)
+        text.resize(GetWindowTextW(pane, text.data(), static_cast<int>(text.size())));
+    return text;
+}
+
+// Closes whatever box stands if the pump never runs what would close it: the
+// test then fails instead of hanging. Only a guard, on a thread of its own,
+// as the timer queue itself is what is under test.
+class BoxGuard {
+public:
+    BoxGuard() : thread([this] {
+        std::unique_lock lock(mutex);
+        if (!stop.wait_for(lock, std::chrono::seconds(20), [this] { return stopped; }))
+            if (const HWND box = OpenBox())
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }) {}
+    ~BoxGuard()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        stop.notify_one();
+        thread.join();
+    }
+    BoxGuard(const BoxGuard&) = delete;
+    BoxGuard& operator=(const BoxGuard&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable stop;
+    bool stopped = false;
+    std::thread thread;
+};
+
 TEST(Win32TimerPump, RunsTimersAndPostsWhileABoxStands)
 {
     InstallTimerPump();
     struct Case {
         const char* name;
         std::string text;
+        std::wstring pane;  // what the long box's pane shows: each line feed a line break
     };
+    const std::string essay(700, 'x');
     const Case cases[] = {
-        {"message box", PlainText("Can't get dir contents: while awake/")},
-        {"long text box", PlainText(std::string(2000, 'x'))},
+        {"message box", PlainText("Can't get dir contents: while awake/"), L""},
+        {"long text box", PlainText(essay + "\nNasveti:\n\xF0\x9F\x98\x80 end"),
+         std::wstring(essay.begin(), essay.end()) + L"\r\nNasveti:\r\n\U0001F600 end"},
     };
     for (const Case& c : cases) {
+        // What the case before left in the queue would wake the pump.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
         TopWindow window;
         std::vector<std::string> events;
+        std::wstring pane;
         bool done = false;
+        // Both armed before either runs, as a chain's wait is: the pump must
+        // arm the second before the first opens its box, as nothing else
+        // wakes it while the box stands.
         window.SetTimeCallback(0, [&] {
-            // Falls due while the box stands: the box's own loop must run it.
-            window.SetTimeCallback(50, [&] {
-                events.push_back(OpenBox() ? "timer under the box" : "timer without a box");
-                std::thread([&] {
-                    window.PostCallback([&] {
-                        const HWND box = OpenBox();
-                        events.push_back(box ? "post under the box" : "post without a box");
-                        if (box)
-                            PostMessageW(box, WM_COMMAND, IDOK, 0);
-                    });
-                }).join();
-            });
             PromptOK(c.text);
             events.push_back("box closed");
             done = true;
         });
-        // A guard against a pump that never runs: the test fails instead of hanging.
-        window.SetTimeCallback(20000, [&] { done = true; });
-        MSG message;
+        window.SetTimeCallback(50, [&] {
+            const HWND box = OpenBox();
+            events.push_back(box ? "timer under the box" : "timer without a box");
+            if (box)
+                pane = PaneText(box);
+            std::thread([&] {
+                window.PostCallback([&] {
+                    const HWND box = OpenBox();
+                    events.push_back(box ? "post under the box" : "post without a box");
+                    if (box)
+                        PostMessageW(box, WM_COMMAND, IDOK, 0);
+                });
+            }).join();
+        });
+        const BoxGuard guard;
         while (!done && GetMessageW(&message, nullptr, 0, 0) > 0) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         EXPECT_EQ(events, (std::vector<std::string>{"timer under the box", "post under the box", "box closed"}))
             << c.name;
+        EXPECT_EQ(pane, c.pane) << c.name;
     }
 }
 
@@ -102,8 +158,10 @@ TEST(Win32Log, GivesItsTextToWhoeverAsksTheWindow)
     LineEdit log;
     log.Insert(log.GetLength(), "RandomNewVoiceWait=6000_msec\n");
     log.Insert(log.GetLength(), "Started playing file: \xC5\xBE-glas.wav\n");
+    log.Insert(log.GetLength(), "Started playing file: \xF0\x9F\x98\x80.wav\n");
     const HWND window = Hwnd(log);
-    const std::wstring expected = L"RandomNewVoiceWait=6000_msec\r\nStarted playing file: \u017E-glas.wav\r\n";
+    const std::wstring expected = L"RandomNewVoiceWait=6000_msec\r\nStarted playing file: \u017E-glas.wav\r\n"
+                                  L"Started playing file: \U0001F600.wav\r\n";
     ASSERT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(expected.size()));
     std::wstring text(expected.size() + 1, L'\0');
     EXPECT_EQ(SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())),
@@ -114,6 +172,20 @@ TEST(Win32Log, GivesItsTextToWhoeverAsksTheWindow)
     wchar_t shortBuffer[8];
     EXPECT_EQ(SendMessageW(window, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(shortBuffer)), 7) << "cut to the buffer";
     EXPECT_EQ(std::wstring(shortBuffer), L"RandomN");
+}
+
+TEST(Win32Text, FourByteCharactersCrossTheWideConversionWhole)
+{
+    struct Case { std::string utf8; std::wstring wide; };
+    const Case cases[] = {
+        {"\xF0\x9F\x98\x80", L"\U0001F600"},
+        {"a\xF0\x9F\x8E\xB5 \xC5\xBE.wav", L"a\U0001F3B5 \u017E.wav"},
+        {"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Wide(c.utf8), c.wide) << c.utf8;
+        EXPECT_EQ(Utf8(c.wide), c.utf8) << c.utf8;
+    }
 }
 
 } // namespace
