@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "Decimal.h"
-#include "LogView.h"
+#include "LogModel.h"
+#include "Native.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -41,18 +42,18 @@ IntValue EditMinMax<int, ConvertInt>::GetData() const { return convert.Scan(GetT
 
 int LineEdit::GetLength() const
 {
-    return static_cast<int>(std::min<size_t>(view->Lines().CharCount(), INT_MAX));
+    return static_cast<int>(std::min<size_t>(native::LogOf(Native()).Lines().CharCount(), INT_MAX));
 }
 
 void LineEdit::Insert([[maybe_unused]] int pos, const std::string& utf8)
 {
     assert(pos == GetLength());
-    view->Append(ReadableUtf8(utf8));
+    native::LogAppend(Native(), ReadableUtf8(utf8));
 }
 
-std::string LineEdit::GetText() const { return view->Lines().Text(); }
+std::string LineEdit::GetText() const { return native::LogOf(Native()).Lines().Text(); }
 
-void LineEdit::ScrollToEnd() { view->ScrollToEnd(); }
+void LineEdit::ScrollToEnd() { native::LogScrollToEnd(Native()); }
 
 // The log takes no typing either way; only the program adds to it.
 void LineEdit::ApplyEditable(bool) {}

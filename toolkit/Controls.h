@@ -10,9 +10,6 @@
 #include <string_view>
 #include <vector>
 
-// The backend's view of the log: it holds the log's lines and shows those in sight.
-class LogView;
-
 class Button : public Ctrl {
 public:
     Button();
@@ -103,8 +100,6 @@ public:
 
 private:
     void ApplyEditable(bool editable) override;
-
-    LogView* view;
 };
 
 // Entries of a key and a shown value. The action fires when the user chooses

@@ -6,6 +6,9 @@
 #include "Prompt.h"
 
 #include <string>
+#include <string_view>
+
+class LogModel;
 
 namespace native {
 
@@ -31,5 +34,11 @@ void SetName(NativeCtrl* ctrl, const char* id);
 // Shows a modal box and returns when the user closes it. The text is UTF-8,
 // already made readable; plain text is never taken as markup.
 void ShowBox(PromptKind kind, const std::string& text, bool plain);
+
+// The log's view (LineEdit): the model it draws, text added at its end,
+// and the end brought back into sight.
+const LogModel& LogOf(const NativeCtrl* log);
+void LogAppend(NativeCtrl* log, std::string_view utf8);
+void LogScrollToEnd(NativeCtrl* log);
 
 } // namespace native

@@ -12,3 +12,7 @@ std::string ReadableUtf8(std::string_view text);
 // bytes, a line feed above all, are spelled \xNN so that a name never
 // splits or garbles the line or the box it stands in.
 std::string ReadableName(std::string_view name);
+
+// UTF-16, as both window systems hold text; a byte that is not part of
+// valid UTF-8 becomes U+FFFD.
+std::u16string Utf16(std::string_view utf8);

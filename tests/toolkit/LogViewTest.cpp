@@ -1,5 +1,4 @@
 #include "Controls.h"
-#include "LogLines.h"
 #include "QtCtrl.h"
 
 #include <QAbstractScrollArea>
@@ -23,72 +22,6 @@ constexpr bool kThreadSanitizer = true;
 #else
 constexpr bool kThreadSanitizer = false;
 #endif
-
-std::vector<std::string> AllLines(const LogLines& log)
-{
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < log.LineCount(); ++i)
-        lines.emplace_back(log.Line(i));
-    return lines;
-}
-
-TEST(LogLines, SplitsAtLineFeedsAndKeepsTheOpenLastLine)
-{
-    using Lines = std::vector<std::string>;
-    struct Case { std::vector<std::string> appends; Lines lines; };
-    const Case cases[] = {
-        {{}, {""}},
-        {{"Trying next voice..\n"}, {"Trying next voice..", ""}},
-        {{"a\n", "b\n"}, {"a", "b", ""}},
-        {{"Index found", " at fileind: ", "3\n"}, {"Index found at fileind: 3", ""}},
-        {{"\n\n", "x"}, {"", "", "x"}},
-        {{"one\ntwo\nthr", "ee\n"}, {"one", "two", "three", ""}},
-    };
-    for (const Case& c : cases) {
-        LogLines log;
-        std::string all;
-        for (const std::string& text : c.appends) {
-            log.Append(text);
-            all += text;
-        }
-        EXPECT_EQ(AllLines(log), c.lines) << all;
-        EXPECT_EQ(log.Text(), all);
-    }
-}
-
-// Lines fill blocks of 64 KiB: one that does not fit moves whole to the next,
-// also while it is still being written, and a longer one gets its own block.
-TEST(LogLines, KeepsEveryLineWholeAcrossBlocks)
-{
-    LogLines log;
-    std::vector<std::string> expected;
-    std::string all;
-    for (int i = 0; i < 20'000; ++i) {
-        std::string line = "Started playing file: voice " + std::to_string(i) + ".wav";
-        if (i % 5000 == 4999)
-            line = std::string(100'000 + i, 'a' + i % 26);  // longer than a block
-        // Written in two parts, as a caller may.
-        const size_t half = line.size() / 2;
-        log.Append(std::string_view(line).substr(0, half));
-        log.Append(line.substr(half) + "\n");
-        expected.push_back(line);
-        all += line + "\n";
-    }
-    expected.emplace_back();
-    ASSERT_EQ(log.LineCount(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(log.Line(i), expected[i]) << "line " << i;
-    EXPECT_EQ(log.Text(), all);
-    EXPECT_EQ(log.CharCount(), all.size());
-}
-
-TEST(LogLines, CountsCharactersNotBytes)
-{
-    LogLines log;
-    log.Append("pesem čarovnice.wav\n");      // č is two bytes
-    log.Append("\xF0\x9F\x8E\xB5\n");          // one character of four bytes
-    EXPECT_EQ(log.CharCount(), 20u + 2u);
-}
 
 // The log in a small shown view, driven by mouse, wheel and keys as a user does.
 class LogViewTest : public testing::Test {

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "LogView.h"
+#include "Native.h"
 #include "QtCtrl.h"
 #include "Utf8.h"
 
@@ -86,13 +87,19 @@ std::string EditMinMax<int, ConvertInt>::GetText() const { return FromQt(As<QLin
 
 void EditMinMax<int, ConvertInt>::ApplyEditable(bool editable) { As<QLineEdit>(*this)->setReadOnly(!editable); }
 
-LineEdit::LineEdit() : Ctrl(ToNative(new LogView)), view(View(*this)) {}
+LineEdit::LineEdit() : Ctrl(ToNative(new LogView)) {}
 
-int LineEdit::GetScrollPos() const { return view->verticalScrollBar()->value(); }
+int LineEdit::GetScrollPos() const { return View(*this)->verticalScrollBar()->value(); }
 
-int LineEdit::GetScrollMax() const { return view->verticalScrollBar()->maximum(); }
+int LineEdit::GetScrollMax() const { return View(*this)->verticalScrollBar()->maximum(); }
 
-void LineEdit::SetScrollPos(int pos) { view->verticalScrollBar()->setValue(pos); }
+void LineEdit::SetScrollPos(int pos) { View(*this)->verticalScrollBar()->setValue(pos); }
+
+const LogModel& native::LogOf(const NativeCtrl* log) { return static_cast<const LogView*>(ToWidget(log))->Model(); }
+
+void native::LogAppend(NativeCtrl* log, std::string_view utf8) { static_cast<LogView*>(ToWidget(log))->Append(utf8); }
+
+void native::LogScrollToEnd(NativeCtrl* log) { static_cast<LogView*>(ToWidget(log))->ScrollToEnd(); }
 
 DropList::DropList() : Ctrl(ToNative(new QComboBox))
 {

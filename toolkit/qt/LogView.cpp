@@ -39,6 +39,11 @@ private:
     QTextLine line;
 };
 
+QString ToQString(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
 LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -50,7 +55,7 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
     // Scrolled to the end or away from it by the user: follow new lines or stay.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!updatingBars)
-            atEnd = value == verticalScrollBar()->maximum();
+            model.ScrollTo(value);
     });
     MeasureFrom(0);
     InstallLogViewAccessibility();
@@ -58,22 +63,16 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
 
 void LogView::Append(std::string_view utf8)
 {
-    const size_t open = lines.LineCount() - 1;
-    const int at = characters;
-    const QString added = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    lines.Append(utf8);
-    characters += static_cast<int>(std::min<qsizetype>(added.size(), INT_MAX - characters));
+    const size_t open = model.Lines().LineCount() - 1;
+    const int at = model.CharacterCount();
+    model.Append(utf8);
     MeasureFrom(open);
     UpdateScrollBars();
     viewport()->update();
-    AnnounceAppended(*this, at, added);
+    AnnounceAppended(*this, at, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
-QString LogView::LineText(size_t i) const
-{
-    const std::string_view line = lines.Line(i);
-    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-}
+QString LogView::LineText(size_t i) const { return ToQString(model.LineText(i)); }
 
 int LogView::RowHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
 
@@ -85,7 +84,7 @@ int LogView::RowsInSight() const
 void LogView::MeasureFrom(size_t line)
 {
     const QFontMetrics metrics = fontMetrics();
-    for (size_t i = line; i < lines.LineCount(); ++i)
+    for (size_t i = line; i < model.Lines().LineCount(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(LineText(i)));
 }
 
@@ -101,21 +100,19 @@ void LogView::UpdateScrollBars()
         const QSize room = viewport()->size();
         h->setRange(0, std::max(0, widest + 2 * kMargin - room.width()));
         h->setPageStep(room.width());
-        const int rows = RowsInSight();
-        const auto count = static_cast<int>(std::min<size_t>(lines.LineCount(), INT_MAX));
-        v->setRange(0, std::max(0, count - rows));
-        v->setPageStep(rows);
+        model.SetRowsInSight(RowsInSight());
+        v->setRange(0, model.ScrollMax());
+        v->setPageStep(model.RowsInSight());
         if (viewport()->size() == room)
             break;
     }
-    if (atEnd)
-        v->setValue(v->maximum());
+    v->setValue(model.Top());
     updatingBars = false;
 }
 
 void LogView::ScrollToEnd()
 {
-    atEnd = true;
+    model.ScrollToEnd();
     UpdateScrollBars();
 }
 
@@ -141,16 +138,16 @@ void LogView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
-    const Place from = std::min(anchor, cursor);
-    const Place to = std::max(anchor, cursor);
+    const Place from = model.SelectionStart();
+    const Place to = model.SelectionEnd();
     QTextLayout::FormatRange selected;
     selected.format.setBackground(palette().brush(QPalette::Highlight));
     selected.format.setForeground(palette().brush(QPalette::HighlightedText));
 
     const int row = RowHeight();
     const int x = kMargin - horizontalScrollBar()->value();
-    const auto first = static_cast<size_t>(verticalScrollBar()->value());
-    const size_t end = std::min(lines.LineCount(), first + viewport()->height() / row + 2);
+    const auto first = static_cast<size_t>(model.Top());
+    const size_t end = std::min(model.Lines().LineCount(), first + viewport()->height() / row + 2);
     const int ascent = fontMetrics().ascent();
     for (size_t i = first; i < end; ++i) {
         const int y = kMargin + static_cast<int>(i - first) * row;
@@ -174,104 +171,36 @@ void LogView::paintEvent(QPaintEvent*)
 
 LogView::Place LogView::PlaceAt(QPoint point) const
 {
-    const int row = (point.y() - kMargin) >= 0 ? (point.y() - kMargin) / RowHeight()
-                                               : (point.y() - kMargin) / RowHeight() - 1;
-    const long long line = verticalScrollBar()->value() + static_cast<long long>(row);
-    const auto last = static_cast<long long>(lines.LineCount()) - 1;
-    if (line < 0)
-        return {0, 0};
-    if (line > last)
-        return {static_cast<size_t>(last), static_cast<int>(LineText(static_cast<size_t>(last)).size())};
-    const SingleLine laid(LineText(static_cast<size_t>(line)), font());
-    return {static_cast<size_t>(line),
-            laid.ColumnAt(point.x() - kMargin + horizontalScrollBar()->value())};
+    const int x = point.x() - kMargin + horizontalScrollBar()->value();
+    return model.PlaceAt(point.y(), kMargin, RowHeight(),
+                         [&](size_t line) { return SingleLine(LineText(line), font()).ColumnAt(x); });
 }
 
 void LogView::SetSelection(Place from, Place to)
 {
-    anchor = from;
-    cursor = to;
+    model.Select(from, to);
     viewport()->update();
 }
 
-int LogView::OffsetOf(Place place) const
-{
-    // From whichever end is nearer: screen readers mostly ask about the newest lines.
-    const size_t count = lines.LineCount();
-    if (place.line >= count / 2) {
-        int offset = characters;
-        for (size_t i = count - 1; i > place.line; --i)
-            offset -= static_cast<int>(LineText(i).size()) + 1;
-        return offset - static_cast<int>(LineText(place.line).size()) + place.column;
-    }
-    int offset = 0;
-    for (size_t i = 0; i < place.line; ++i)
-        offset += static_cast<int>(LineText(i).size()) + 1;
-    return offset + place.column;
-}
+QString LogView::TextBetween(int start, int end) const { return ToQString(model.TextBetween(start, end)); }
 
-LogView::Place LogView::PlaceOf(int offset) const
-{
-    offset = std::clamp(offset, 0, characters);
-    const size_t count = lines.LineCount();
-    if (offset >= characters / 2) {
-        int end = characters;  // where line i ends
-        for (size_t i = count - 1;; --i) {
-            const int length = static_cast<int>(LineText(i).size());
-            if (offset >= end - length || i == 0)
-                return {i, std::max(0, offset - (end - length))};
-            end -= length + 1;
-        }
-    }
-    int start = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const int length = static_cast<int>(LineText(i).size());
-        if (offset <= start + length)
-            return {i, offset - start};
-        start += length + 1;
-    }
-    return {count - 1, static_cast<int>(LineText(count - 1).size())};
-}
-
-QString LogView::TextBetween(int start, int end) const
-{
-    if (end < 0 || end > characters)
-        end = characters;
-    start = std::clamp(start, 0, end);
-    if (start == end)
-        return {};
-    const Place from = PlaceOf(start);
-    const Place to = PlaceOf(end);
-    QString text = LineText(from.line).mid(from.column, from.line == to.line ? to.column - from.column : -1);
-    for (size_t i = from.line + 1; i <= to.line; ++i)
-        text += QLatin1Char('\n') + (i == to.line ? LineText(i).left(to.column) : LineText(i));
-    return text;
-}
-
-QString LogView::LineAt(int offset, int* start, int* end) const
-{
-    const Place place = PlaceOf(offset);
-    const QString line = LineText(place.line);
-    *start = std::clamp(offset, 0, characters) - place.column;
-    *end = *start + static_cast<int>(line.size());
-    return line;
-}
+QString LogView::LineAt(int offset, int* start, int* end) const { return ToQString(model.LineAt(offset, start, end)); }
 
 void LogView::SelectionOffsets(int* start, int* end) const
 {
-    *start = OffsetOf(std::min(anchor, cursor));
-    *end = OffsetOf(std::max(anchor, cursor));
+    *start = model.OffsetOf(model.SelectionStart());
+    *end = model.OffsetOf(model.SelectionEnd());
 }
 
 void LogView::SelectOffsets(int start, int end)
 {
-    SetSelection(PlaceOf(start), PlaceOf(end));
+    SetSelection(model.PlaceOf(start), model.PlaceOf(end));
     ShareSelection();
 }
 
 QRect LogView::CharacterRect(int offset) const
 {
-    const Place place = PlaceOf(offset);
+    const Place place = model.PlaceOf(offset);
     const QString text = LineText(place.line);
     const QFontMetrics metrics = fontMetrics();
     const int x = kMargin - horizontalScrollBar()->value() + metrics.horizontalAdvance(text.left(place.column));
@@ -281,11 +210,11 @@ QRect LogView::CharacterRect(int offset) const
     return {x, y, width, RowHeight()};
 }
 
-int LogView::OffsetAt(QPoint viewportPoint) const { return OffsetOf(PlaceAt(viewportPoint)); }
+int LogView::OffsetAt(QPoint viewportPoint) const { return model.OffsetOf(PlaceAt(viewportPoint)); }
 
 void LogView::ScrollToOffset(int offset)
 {
-    const Place place = PlaceOf(offset);
+    const Place place = model.PlaceOf(offset);
     QScrollBar* v = verticalScrollBar();
     const auto line = static_cast<int>(std::min<size_t>(place.line, INT_MAX));
     if (line < v->value() || line >= v->value() + RowsInSight())
@@ -294,29 +223,12 @@ void LogView::ScrollToOffset(int offset)
 
 void LogView::SelectAll()
 {
-    const size_t last = lines.LineCount() - 1;
-    SetSelection({0, 0}, {last, static_cast<int>(LineText(last).size())});
+    model.SelectAll();
+    viewport()->update();
     ShareSelection();
 }
 
-QString LogView::SelectedText() const
-{
-    const Place from = std::min(anchor, cursor);
-    const Place to = std::max(anchor, cursor);
-    if (from == to)
-        return {};
-    if (from.line == to.line)
-        return LineText(from.line).mid(from.column, to.column - from.column);
-    // Whole lines in between go over as bytes, converted once.
-    std::string middle;
-    for (size_t i = from.line + 1; i < to.line; ++i) {
-        middle += lines.Line(i);
-        middle += '\n';
-    }
-    return LineText(from.line).mid(from.column) + QLatin1Char('\n') +
-           QString::fromUtf8(middle.data(), static_cast<qsizetype>(middle.size())) +
-           LineText(to.line).left(to.column);
-}
+QString LogView::SelectedText() const { return ToQString(model.SelectedText()); }
 
 void LogView::Copy() const
 {
@@ -359,8 +271,8 @@ void LogView::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    const Place place = PlaceAt(event->position().toPoint());
-    SetSelection(event->modifiers() & Qt::ShiftModifier ? anchor : place, place);
+    model.Press(PlaceAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    viewport()->update();
     selecting = true;
 }
 
@@ -374,7 +286,8 @@ void LogView::mouseMoveEvent(QMouseEvent* event)
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (point.y() > viewport()->height())
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    SetSelection(anchor, PlaceAt(point));
+    model.DragTo(PlaceAt(point));
+    viewport()->update();
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent* event)
@@ -405,7 +318,7 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     QAction* copy = menu.addAction(QStringLiteral("&Copy"), QKeySequence::Copy, [this] { Copy(); });
-    copy->setEnabled(anchor != cursor);
+    copy->setEnabled(model.HasSelection());
     menu.addSeparator();
     menu.addAction(QStringLiteral("Select All"), QKeySequence::SelectAll, [this] { SelectAll(); });
     menu.exec(event->globalPos());

@@ -1,9 +1,10 @@
 #pragma once
-// A read-only view of a log that only grows. Every line is one row of the
-// same height, so only the rows in sight are laid out and painted: a log of
-// a million lines scrolls, selects and appends as cheaply as one of ten.
+// A read-only view of a log that only grows, drawn by Qt over the shared
+// LogModel. Every line is one row of the same height, so only the rows in
+// sight are laid out and painted: a log of a million lines scrolls, selects
+// and appends as cheaply as one of ten.
 
-#include "LogLines.h"
+#include "LogModel.h"
 
 #include <QAbstractScrollArea>
 #include <QString>
@@ -16,7 +17,7 @@ public:
     explicit LogView(QWidget* parent = nullptr);
 
     void Append(std::string_view utf8);
-    const LogLines& Lines() const { return lines; }
+    const LogModel& Model() const { return model; }
 
     // Keeps the newest line in sight, also when the view is laid out again
     // later (a scroll bar that appears takes room from it), until the user
@@ -29,7 +30,7 @@ public:
 
     // The text as a screen reader counts it: UTF-16 offsets, line feeds
     // included (LogViewAccessible.cpp).
-    int CharacterCount() const { return characters; }
+    int CharacterCount() const { return model.CharacterCount(); }
     QString TextBetween(int start, int end) const;
     // The line holding the offset, and the offsets where it starts and ends
     // (its line feed not included).
@@ -56,12 +57,7 @@ private:
     // Space between the frame and the text, as a plain text editor leaves it.
     static constexpr int kMargin = 4;
 
-    // A place in the text: a line and a column in UTF-16 units of that line.
-    struct Place {
-        size_t line = 0;
-        int column = 0;
-        auto operator<=>(const Place&) const = default;
-    };
+    using Place = LogModel::Place;
 
     QString LineText(size_t i) const;
     int RowHeight() const;
@@ -70,16 +66,10 @@ private:
     void MeasureFrom(size_t line);
     void UpdateScrollBars();
     void SetSelection(Place from, Place to);
-    int OffsetOf(Place place) const;
-    Place PlaceOf(int offset) const;
     void ShareSelection() const;
 
-    LogLines lines;
+    LogModel model;
     int widest = 0;  // pixels of the widest line
-    int characters = 0;  // UTF-16 units of the whole text
-    bool atEnd = true;
     bool updatingBars = false;
-    Place anchor;
-    Place cursor;
     bool selecting = false;
 };

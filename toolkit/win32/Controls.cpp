@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "LogView.h"
+#include "Native.h"
 #include "Utf8.h"
 #include "Win32.h"
 
@@ -106,13 +107,19 @@ void EditMinMax<int, ConvertInt>::ApplyEditable(bool editable)
     SendMessageW(Hwnd(*this), EM_SETREADONLY, !editable, 0);
 }
 
-LineEdit::LineEdit() : Ctrl(ToNative(LogView::Create())), view(LogView::Of(Hwnd(*this))) {}
+LineEdit::LineEdit() : Ctrl(ToNative(LogView::Create())) {}
 
-int LineEdit::GetScrollPos() const { return view->ScrollPos(); }
+int LineEdit::GetScrollPos() const { return LogView::Of(Hwnd(*this))->ScrollPos(); }
 
-int LineEdit::GetScrollMax() const { return view->ScrollMax(); }
+int LineEdit::GetScrollMax() const { return LogView::Of(Hwnd(*this))->ScrollMax(); }
 
-void LineEdit::SetScrollPos(int pos) { view->SetScrollPos(pos); }
+void LineEdit::SetScrollPos(int pos) { LogView::Of(Hwnd(*this))->SetScrollPos(pos); }
+
+const LogModel& native::LogOf(const NativeCtrl* log) { return LogView::Of(ToHwnd(log))->Model(); }
+
+void native::LogAppend(NativeCtrl* log, std::string_view utf8) { LogView::Of(ToHwnd(log))->Append(utf8); }
+
+void native::LogScrollToEnd(NativeCtrl* log) { LogView::Of(ToHwnd(log))->ScrollToEnd(); }
 
 namespace {
 

@@ -67,16 +67,20 @@ LRESULT CALLBACK LogView::Procedure(HWND window, UINT message, WPARAM wParam, LP
 
 void LogView::Append(std::string_view utf8)
 {
-    const size_t open = lines.LineCount() - 1;
-    lines.Append(utf8);
+    const size_t open = model.Lines().LineCount() - 1;
+    model.Append(utf8);
     MeasureFrom(open);
     UpdateScrollBars();
     InvalidateRect(window, nullptr, TRUE);
 }
 
-std::wstring LogView::LineText(size_t i) const { return Wide(lines.Line(i)); }
+std::wstring LogView::LineText(size_t i) const
+{
+    const std::u16string text = model.LineText(i);
+    return {text.begin(), text.end()};
+}
 
-int LogView::LineCount() const { return static_cast<int>(std::min<size_t>(lines.LineCount(), INT_MAX)); }
+int LogView::LineCount() const { return static_cast<int>(std::min<size_t>(model.Lines().LineCount(), INT_MAX)); }
 
 int LogView::RowsInSight() const
 {
@@ -85,12 +89,10 @@ int LogView::RowsInSight() const
     return std::max(1, static_cast<int>(r.bottom - 2 * kMargin) / rowHeight);
 }
 
-int LogView::ScrollMax() const { return std::max(0, LineCount() - RowsInSight()); }
-
 void LogView::MeasureFrom(size_t line)
 {
     const FontDc dc(window);
-    for (size_t i = line; i < lines.LineCount(); ++i) {
+    for (size_t i = line; i < model.Lines().LineCount(); ++i) {
         const std::wstring text = LineText(i);
         widest = std::max(widest, dc.Width(text, text.size()));
     }
@@ -105,12 +107,10 @@ void LogView::UpdateScrollBars()
     for (int pass = 0; pass < 3; ++pass) {
         RECT room{};
         GetClientRect(window, &room);
-        if (atEnd)
-            top = ScrollMax();
-        top = std::clamp(top, 0, ScrollMax());
+        model.SetRowsInSight(RowsInSight());
         const int width = static_cast<int>(room.right);
         left = std::clamp(left, 0, std::max(0, widest + 2 * kMargin - width));
-        SetBar(SB_VERT, {LineCount() - 1, RowsInSight(), top});
+        SetBar(SB_VERT, {LineCount() - 1, model.RowsInSight(), model.Top()});
         SetBar(SB_HORZ, {widest + 2 * kMargin - 1, std::max(0, width), left});
         RECT after{};
         GetClientRect(window, &after);
@@ -134,7 +134,7 @@ void LogView::SetBar(int bar, Bar wanted)
 
 void LogView::ScrollToEnd()
 {
-    atEnd = true;
+    model.ScrollToEnd();
     UpdateScrollBars();
     InvalidateRect(window, nullptr, TRUE);
 }
@@ -143,9 +143,8 @@ void LogView::SetScrollPos(int pos) { UserScroll(pos, left); }
 
 void LogView::UserScroll(int row, int x)
 {
-    top = std::clamp(row, 0, ScrollMax());
+    model.ScrollTo(row);
     left = x;
-    atEnd = top == ScrollMax();
     UpdateScrollBars();
     InvalidateRect(window, nullptr, TRUE);
 }
@@ -171,7 +170,7 @@ void LogView::Scroll(int bar, WORD request)
     if (bar == SB_VERT)
         UserScroll(pos, left);
     else
-        UserScroll(top, std::max(0, pos));
+        UserScroll(model.Top(), std::max(0, pos));
 }
 
 void LogView::Paint()
@@ -183,11 +182,11 @@ void LogView::Paint()
     GetClientRect(window, &client);
     FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_WINDOW));
     SetBkMode(dc, OPAQUE);
-    const Place from = std::min(anchor, cursor);
-    const Place to = std::max(anchor, cursor);
+    const Place from = model.SelectionStart();
+    const Place to = model.SelectionEnd();
     for (int row = 0; row <= RowsInSight(); ++row) {
-        const size_t i = static_cast<size_t>(top) + static_cast<size_t>(row);
-        if (i >= lines.LineCount())
+        const size_t i = static_cast<size_t>(model.Top()) + static_cast<size_t>(row);
+        if (i >= model.Lines().LineCount())
             break;
         const std::wstring text = LineText(i);
         const int x = kMargin - left;
@@ -219,46 +218,41 @@ void LogView::Paint()
 
 LogView::Place LogView::PlaceAt(POINT point) const
 {
-    const int row = std::max(0, (static_cast<int>(point.y) - kMargin) / rowHeight);
-    const size_t line = std::min<size_t>(static_cast<size_t>(top) + static_cast<size_t>(row), lines.LineCount() - 1);
-    const std::wstring text = LineText(line);
     const int x = static_cast<int>(point.x) - kMargin + left;
-    if (x <= 0)
-        return {line, 0};
-    const FontDc dc(window);
-    int fit = 0;
-    SIZE size{};
-    GetTextExtentExPointW(dc.Get(), text.data(), static_cast<int>(text.size()), x, &fit, nullptr, &size);
-    return {line, fit};
+    return model.PlaceAt(static_cast<int>(point.y), kMargin, rowHeight, [&](size_t line) {
+        if (x <= 0)
+            return 0;
+        const std::wstring text = LineText(line);
+        const FontDc dc(window);
+        int fit = 0;
+        SIZE size{};
+        GetTextExtentExPointW(dc.Get(), text.data(), static_cast<int>(text.size()), x, &fit, nullptr, &size);
+        return fit;
+    });
 }
 
 void LogView::SetSelection(Place from, Place to)
 {
-    anchor = from;
-    cursor = to;
+    model.Select(from, to);
     InvalidateRect(window, nullptr, TRUE);
 }
 
 void LogView::SelectAll()
 {
-    const size_t last = lines.LineCount() - 1;
-    SetSelection({0, 0}, {last, static_cast<int>(LineText(last).size())});
+    model.SelectAll();
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void LogView::Copy() const
 {
-    const Place from = std::min(anchor, cursor);
-    const Place to = std::max(anchor, cursor);
-    if (from == to)
+    if (!model.HasSelection())
         return;
+    // The clipboard's text ends its lines in CR LF.
     std::wstring text;
-    for (size_t i = from.line; i <= to.line; ++i) {
-        const std::wstring line = LineText(i);
-        const size_t start = i == from.line ? std::min<size_t>(static_cast<size_t>(from.column), line.size()) : 0;
-        const size_t end = i == to.line ? std::min<size_t>(static_cast<size_t>(to.column), line.size()) : line.size();
-        text.append(line, start, end - start);
-        if (i != to.line)
-            text += L"\r\n";
+    for (const char16_t c : model.SelectedText()) {
+        if (c == u'\n')
+            text += L'\r';
+        text += static_cast<wchar_t>(c);
     }
     if (!OpenClipboard(window))
         return;
@@ -276,7 +270,7 @@ void LogView::Copy() const
 std::wstring LogView::WindowText() const
 {
     std::wstring text;
-    for (size_t i = 0; i < lines.LineCount(); ++i) {
+    for (size_t i = 0; i < model.Lines().LineCount(); ++i) {
         if (i > 0)
             text += L"\r\n";
         text += LineText(i);
@@ -317,7 +311,7 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         Scroll(SB_HORZ, LOWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
-        UserScroll(top - GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / WHEEL_DELTA, left);
+        UserScroll(model.Top() - GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / WHEEL_DELTA, left);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
@@ -344,8 +338,9 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: {
         SetFocus(window);
         SetCapture(window);
-        const Place place = PlaceAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        SetSelection(GetKeyState(VK_SHIFT) < 0 ? anchor : place, place);
+        model.Press(PlaceAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}),
+                    GetKeyState(VK_SHIFT) < 0);
+        InvalidateRect(window, nullptr, TRUE);
         selecting = true;
         return 0;
     }
@@ -360,7 +355,8 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             Scroll(SB_VERT, SB_LINEUP);
         else if (point.y > client.bottom)
             Scroll(SB_VERT, SB_LINEDOWN);
-        SetSelection(anchor, PlaceAt(point));
+        model.DragTo(PlaceAt(point));
+        InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
     case WM_LBUTTONUP:

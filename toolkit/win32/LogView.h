@@ -1,13 +1,13 @@
 #pragma once
-// A read-only view of a log that only grows, as a window of its own. Every
-// line is one row of the same height, so only the rows in sight are drawn and
-// the log's text lives once, in LogLines: a log of a million lines scrolls,
-// selects and appends as cheaply as one of ten.
+// A read-only view of a log that only grows, as a window of its own drawn
+// over the shared LogModel. Every line is one row of the same height, so only
+// the rows in sight are drawn and the log's text lives once, in the model's
+// LogLines: a log of a million lines scrolls, selects and appends as cheaply
+// as one of ten.
 
-#include "LogLines.h"
+#include "LogModel.h"
 #include "Win32.h"
 
-#include <compare>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,14 +19,14 @@ public:
     static LogView* Of(HWND window);
 
     void Append(std::string_view utf8);
-    const LogLines& Lines() const { return lines; }
+    const LogModel& Model() const { return model; }
 
     // Keeps the newest line in sight, also when the view is laid out again
     // later (a scroll bar that appears takes room from it), until the user
     // scrolls away.
     void ScrollToEnd();
-    int ScrollPos() const { return top; }
-    int ScrollMax() const;
+    int ScrollPos() const { return model.Top(); }
+    int ScrollMax() const { return model.ScrollMax(); }
     void SetScrollPos(int pos);
 
 private:
@@ -35,12 +35,7 @@ private:
     // Lines a notch of the mouse wheel moves.
     static constexpr int kWheelLines = 3;
 
-    // A place in the text: a line and a column in UTF-16 units of that line.
-    struct Place {
-        size_t line = 0;
-        int column = 0;
-        auto operator<=>(const Place&) const = default;
-    };
+    using Place = LogModel::Place;
 
     explicit LogView(HWND window);
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,16 +66,12 @@ private:
     std::wstring WindowText() const;
 
     HWND window;
-    LogLines lines;
+    LogModel model;
     int rowHeight = 1;
     int widest = 0;  // pixels of the widest line
-    int top = 0;     // the first line in sight
     int left = 0;    // pixels scrolled to the right
     Bar vertical;
     Bar horizontal;
-    bool atEnd = true;
     bool updatingBars = false;
-    Place anchor;
-    Place cursor;
     bool selecting = false;
 };
