@@ -6,6 +6,8 @@
  *   winpeek.exe boxes          each box standing: "== TITLE" then its controls
  *   winpeek.exe press-box      presses the button of the first box
  *   winpeek.exe close TITLE    sends the window WM_CLOSE
+ *   winpeek.exe rect TITLE     where Wine places the window's client area on
+ *                              the screen: "LEFT TOP WIDTH HEIGHT"
  *   winpeek.exe clipboard      the clipboard's text (UTF-8), then empties it, so
  *                              that a copy that failed is not read as a new one
  * Exits 1 when there is no such window (no box for press-box). */
@@ -104,7 +106,7 @@ static BOOL CALLBACK FindButton(HWND child, LPARAM data)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | clipboard\n");
+        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | rect TITLE | clipboard\n");
         return 2;
     }
     /* Line ends as the shell expects them, not the console's CR LF. */
@@ -148,6 +150,14 @@ int main(int argc, char** argv)
     }
     if (strcmp(command, "close") == 0) {
         PostMessageW(top, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (strcmp(command, "rect") == 0) {
+        RECT client;
+        POINT origin = {0, 0};
+        if (!GetClientRect(top, &client) || !ClientToScreen(top, &origin))
+            return 1;
+        printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
         return 0;
     }
     return 2;

@@ -28,6 +28,13 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 wineboot -i >"$session/wineboot.log" 2>&1 || { cat "$session/wineboot.log" >&2; fail "wineboot did not make the prefix"; }
 
 peek() { wine "$winpeek" "$@" 2>/dev/null; }
+# Wine maps a click by where it believes the window stands: until it has seen
+# the move, a click meant for Run lands beside it.
+wine_sees_placed() { [ "$(peek rect "$title")" = "0 0 $WIDTH $HEIGHT" ]; }
+placed_also=wine_sees_placed
+# A failure tells what boxes stand: a box is where the program says why.
+boxes_standing() { echo "--- boxes standing:"; peek boxes || echo "(none)"; }
+report_also=boxes_standing
 # The log as a user copies it: a click into it, select all, copy.
 log_text() {
     press 100 200
@@ -104,8 +111,7 @@ started_name() { log_text | sed -n "s/^Started voice $1 file: //p" | head -1; }
 start_from_shortcut
 wait_for 10 test -d "$home/while awake" || fail "no voices home at $home"
 diff -r "$program_dir/demo" "$home" >/dev/null || fail "the voices home is not a copy of the demo templates"
-import -window root "$session/first-start.png"
-[ "$(identify -format '%k' "$session/first-start.png")" -gt 16 ] || fail "the screenshot is nearly blank"
+screenshot "$session/first-start.png"
 
 from=$(recorded)
 press 44 14
