@@ -53,8 +53,10 @@ window_placed() {
     [ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && "$placed_also"
 }
 
-# A program that has ended will show no window: no use waiting for one.
-window_or_end() { main_window || { [ -f "$session/pid/app" ] && ! alive app; }; }
+# A program that has ended will show no window: no use waiting for one. A
+# script whose "app" is not the program itself empties program_process.
+program_process=app
+window_or_end() { main_window || { [ -n "$program_process" ] && [ -f "$session/pid/$program_process" ] && ! alive "$program_process"; }; }
 
 find_window() {
     wait_for 30 window_or_end && main_window >/dev/null || fail "no window titled '$title'"
