@@ -91,6 +91,7 @@ void TemplateSchedule::Switch(DaySchedule::Period to, int waitedMs)
             window.RunClicked();
         } else {
             kept = Kept{to, window.PersonChoices()};
+            window.AppendLog("Schedule keeps template for the next run: " + ReadableName(folder) + "\n");
         }
         return;
     }

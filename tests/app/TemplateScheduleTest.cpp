@@ -213,7 +213,8 @@ TEST_F(TemplateScheduleTest, ASwitchWhileNotRunningIsCarriedOutAtTheNextRun)
         h.EndAll();
         h.NewLog();
         h.time.Advance(40 * kMinute);
-        EXPECT_THAT(h.NewLog(), IsEmpty()) << c.name << ": a stopped window is left alone";
+        EXPECT_THAT(h.NewLog(), ElementsAre("Schedule keeps template for the next run: while asleep"))
+            << c.name << ": a stopped window is left alone";
         EXPECT_EQ(w.curTemplate.GetData(), "while awake") << c.name;
         if (c.before == Before::StopThenChooseOther)
             h.ChooseTemplate("other");
