@@ -26,7 +26,8 @@ wait_for 10 eval 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11
 
 # Voices of 5 s, so that three chains waiting 1-2 s sound at once most of the time.
 template=$(printf 'left alone \351')
-mkdir -p "$session/voices/$template"
+# "while awake" is there, as the program looks for it at start.
+mkdir -p "$session/voices/$template" "$session/voices/while awake"
 cd "$session/voices"
 /usr/bin/python3 - "$template" <<'PY'
 import math, struct, sys, wave
@@ -51,7 +52,8 @@ server_start() {
 }
 sounding() { [ "$(pactl list short sink-inputs 2>/dev/null | wc -l)" -ge "$1" ]; }
 failures() { reader text | grep -c -e "^Can't open sound file: " -e "^Can't read sound file: " -e "^File opened, but " || true; }
-boxes() { xdotool search --name '^tallomir$' 2>/dev/null | wc -l; }
+# A box is a visible window named as the program (Qt keeps a hidden one too).
+boxes() { xdotool search --onlyvisible --name '^tallomir$' 2>/dev/null | wc -l; }
 
 start=$(date +%s)
 session_start app env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" --run --template "$template"

@@ -108,6 +108,7 @@ TEST(DaySchedule, AMachineThatSleptThroughTheTimeSwitchesWithinAMinuteOfWaking)
     EXPECT_LE(f.switches[0].first, 10 * kMinute + DaySchedule::kRecheckMs);
 }
 
+#ifndef _WIN32
 // Sets the process's time zone for the life of a test.
 class TimeZone {
 public:
@@ -130,6 +131,7 @@ public:
 private:
     std::optional<std::string> previous;
 };
+#endif
 
 // Slovenia's clocks: CET, CEST from the last Sunday of March to the last
 // Sunday of October. Each step either lets the machine's clock run (the timer
