@@ -34,7 +34,8 @@ void qndTallomirAPort::FillTemplates()
 
 bool qndTallomirAPort::ChooseTemplate(const std::string& folder, Chooser by)
 {
-    bool known = false;
+    // The list's own choice is its value already, whatever the listing held.
+    bool known = curTemplate.GetData() == folder;
     for (int i = 0; i < curTemplate.GetCount() && !known; ++i)
         known = curTemplate.GetKey(i) == folder;
     if (!known)
