@@ -69,7 +69,7 @@ bool qndTallomirAPort::StartVoice(int k)
 
 bool qndTallomirAPort::PlayVoice(SoundSlot& slot, int32_t i, const std::string& logLine)
 {
-    // A failed start shows a modal box; keep the name apart from the catalogue.
+    // A failed start may show a modal box; keep the name apart from the catalogue.
     const std::string name = state.voiceFiles[i].name;
     const bool ok = slot.PlayFile(state.voiceDir + name, state.pickedOnceInd, PlayOnDevice());
     if (ok && state.pickedOnceInd != -1)

@@ -10,19 +10,9 @@
 set -euo pipefail
 server=$1 program=$(realpath "$2") xclose=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/session.sh"
-source "$here/../support/main-window.sh"
-reader() { /usr/bin/python3 "$here/log-reader.py" "$@"; }
-need "at-spi2-core" /usr/libexec/at-spi-bus-launcher
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian package python3-pyatspi)"
+source "$here/reader-session.sh"
 
-session_open
-session_xvfb
-session_bus
-"session_$server"
-session_start atspi /usr/libexec/at-spi-bus-launcher --launch-immediately
-wait_for 10 eval 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
-    fail "no accessibility bus"
+open_reader_session "$server"
 
 # Voices of 5 s, so that three chains waiting 1-2 s sound at once most of the time.
 template=$(printf 'left alone \351')

@@ -12,12 +12,8 @@
 set -euo pipefail
 server=$1 program=$(realpath "$2") xclose=$(realpath "$3") demo=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/session.sh"
-source "$here/../support/main-window.sh"
-reader() { /usr/bin/python3 "$here/log-reader.py" "$@"; }
+source "$here/reader-session.sh"
 need "playerctl" playerctl
-need "at-spi2-core" /usr/libexec/at-spi-bus-launcher
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian package python3-pyatspi)"
 
 # Help, the version and a wrong command line: before any window or sound,
 # so no display is needed.
@@ -30,13 +26,7 @@ err=$(cat /tmp/err.$$); rm -f /tmp/err.$$
 [ "$status" -eq 2 ] || fail "a missing --asleep-at exited with $status, not 2"
 [[ $err == *"'--awake-at' and '--asleep-at' go together"*"Usage: tallomir"* ]] || fail "stderr: $err"
 
-session_open
-session_xvfb
-session_bus
-"session_$server"
-session_start atspi /usr/libexec/at-spi-bus-launcher --launch-immediately
-wait_for 10 eval 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
-    fail "no accessibility bus"
+open_reader_session "$server"
 
 # Local time runs 25 s into a minute now, so the next minute, the night's
 # start, comes in about 35 seconds: time to start and pause before it.
