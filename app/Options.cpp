@@ -86,10 +86,16 @@ std::string UsageText()
            "  --asleep-at HH:MM  while running, switch to the first template whose name\n"
            "                     begins with \"while asleep\" at this local time\n"
            "                     (both or neither; started without --template, the\n"
-           "                     program starts with the template of the hour)\n"
+           "                     program starts with the template of the hour; a\n"
+           "                     switch while stopped or paused comes at the next Run)\n"
            "  --voices-home      play from ~/.local/share/tallomir, made on first use\n"
            "  --help             show this help and exit\n"
-           "  --version          show the version and exit\n";
+           "  --version          show the version and exit\n"
+           "\n"
+           "With --run or a day and a night, the program is left to itself: a voice that\n"
+           "cannot be loaded or started writes its message to the log instead of a box,\n"
+           "and its chain waits and draws again. Without them, the message shows in a box\n"
+           "and that chain ends.\n";
 }
 
 std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }

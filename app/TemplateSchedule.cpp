@@ -8,16 +8,12 @@
 
 bool ChooseTemplateByName(qndTallomirAPort& window, const std::string& name)
 {
-    DropList& list = window.curTemplate;
+    if (window.ChooseTemplate(name, qndTallomirAPort::Chooser::Person))
+        return true;
+    const DropList& list = window.curTemplate;
     std::string names;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        if (list.GetKey(i) == name) {
-            list.SetData(name);
-            window.TemplateChanged();
-            return true;
-        }
+    for (int i = 0; i < list.GetCount(); ++i)
         names += "\n" + list.GetValue(i);
-    }
     Exclamation(PlainText("There is no template \"" + ReadableName(name) + "\".\n" +
                           (names.empty() ? std::string("There are no templates here.") : "The templates are:" + names)));
     return false;
@@ -35,40 +31,77 @@ std::string TemplateForPeriod(const qndTallomirAPort& window, DaySchedule::Perio
     return {};
 }
 
+void ChooseStartTemplate(qndTallomirAPort& window, const std::optional<std::string>& named,
+                         const TemplateSchedule* schedule)
+{
+    if (named) {
+        ChooseTemplateByName(window, *named);
+        return;
+    }
+    if (!schedule)
+        return;
+    const std::string folder = TemplateForPeriod(window, schedule->PeriodNow());
+    if (!folder.empty() && window.curTemplate.GetData() != folder)
+        window.ChooseTemplate(folder, qndTallomirAPort::Chooser::Schedule);
+}
+
 TemplateSchedule::TemplateSchedule(qndTallomirAPort& w, TimeOfDay awakeAt, TimeOfDay asleepAt,
                                    std::function<int64_t()> wallMs)
     : window(w), schedule(awakeAt, asleepAt, std::move(wallMs))
 {
+    window.WhenRunStarts = [this] { RunStarts(); };
     schedule.Start([this](DaySchedule::Period to) { Switch(to, 0); });
 }
 
-TemplateSchedule::~TemplateSchedule() { TimerQueue::Instance().KillAll(this); }
-
-void TemplateSchedule::ChooseTemplateOfTheHour()
+TemplateSchedule::~TemplateSchedule()
 {
-    const std::string folder = TemplateForPeriod(window, schedule.PeriodNow());
+    window.WhenRunStarts = nullptr;
+    TimerQueue::Instance().KillAll(this);
+}
+
+void TemplateSchedule::Choose(const std::string& folder)
+{
+    window.ChooseTemplate(folder, qndTallomirAPort::Chooser::Schedule);
+    window.AppendLog("Schedule switched to template: " + ReadableName(folder) + "\n");
+}
+
+void TemplateSchedule::RunStarts()
+{
+    const std::optional<Kept> switched = kept;
+    kept.reset();
+    if (!switched || switched->personChoices != window.PersonChoices())
+        return;
+    const std::string folder = TemplateForPeriod(window, switched->to);
     if (!folder.empty() && window.curTemplate.GetData() != folder)
-        ChooseTemplateByName(window, folder);
+        Choose(folder);
 }
 
 void TemplateSchedule::Switch(DaySchedule::Period to, int waitedMs)
 {
-    // Stopped by hand: the schedule leaves the window alone.
-    if (!window.IsRunning())
-        return;
     const std::string folder = TemplateForPeriod(window, to);
     if (folder.empty()) {
         window.AppendLog("Schedule: no template begins with \"while asleep\"\n");
+        return;
+    }
+    if (!window.IsRunning()) {
+        // A run that found nothing to play is still wanted: the next period
+        // may have voices. Stopped or paused, the switch waits for the next Run.
+        if (window.FoundNothingToPlay()) {
+            Choose(folder);
+            window.RunClicked();
+        } else {
+            kept = Kept{to, window.PersonChoices()};
+            window.AppendLog("Schedule keeps template for the next run: " + ReadableName(folder) + "\n");
+        }
         return;
     }
     if (to == DaySchedule::Period::Asleep && window.AnySlotPlaying() && waitedMs < kQuietWaitLimitMs) {
         TimerQueue::Instance().Set(this, kQuietPollMs, [this, to, waitedMs] { Switch(to, waitedMs + kQuietPollMs); });
         return;
     }
+    kept.reset();
     window.RunClicked();
-    window.curTemplate.SetData(folder);
-    window.TemplateChanged();
-    window.AppendLog("Schedule switched to template: " + ReadableName(folder) + "\n");
+    Choose(folder);
     // Run as a second click: the ends of the voices Stop cut, posted before
     // it, then find the window stopped and arm no wait in the new run.
     window.PostCallback([&w = window] {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class qndTallomirAPort;
@@ -19,6 +20,14 @@ bool ChooseTemplateByName(qndTallomirAPort& window, const std::string& name);
 // "while asleep"; empty when the list has none.
 std::string TemplateForPeriod(const qndTallomirAPort& window, DaySchedule::Period period);
 
+class TemplateSchedule;
+
+// The template the window starts with: the one named on the command line
+// wins; else, under a schedule, the template of the hour; else the window's
+// own start template stays.
+void ChooseStartTemplate(qndTallomirAPort& window, const std::optional<std::string>& named,
+                         const TemplateSchedule* schedule);
+
 class TemplateSchedule {
 public:
     // A voice still sounding when the night begins is heard to its end first,
@@ -27,17 +36,27 @@ public:
     static constexpr int kQuietWaitLimitMs = 60 * 1000;
 
     TemplateSchedule(qndTallomirAPort& window, TimeOfDay awakeAt, TimeOfDay asleepAt,
-                     std::function<int64_t()> wallMs = LocalMsSinceMidnight);
+                     std::function<int64_t()> wallMs = LocalWallMsNow);
     ~TemplateSchedule();
     TemplateSchedule(const TemplateSchedule&) = delete;
     TemplateSchedule& operator=(const TemplateSchedule&) = delete;
 
-    // A start without a template named: the template of the hour.
-    void ChooseTemplateOfTheHour();
+    DaySchedule::Period PeriodNow() const { return schedule.PeriodNow(); }
 
 private:
+    // A switch that came while the window was not running, carried out when
+    // Run is next pressed unless a person chose a template after it.
+    struct Kept {
+        DaySchedule::Period to;
+        int personChoices;
+    };
+
     void Switch(DaySchedule::Period to, int waitedMs);
+    void RunStarts();
+    // Chooses the period's template and logs the switch.
+    void Choose(const std::string& folder);
 
     qndTallomirAPort& window;
     DaySchedule schedule;
+    std::optional<Kept> kept;
 };

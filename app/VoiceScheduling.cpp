@@ -32,6 +32,21 @@ void qndTallomirAPort::FillTemplates()
     ScanVoiceFolder(state.voiceDir, state.voiceFiles);
 }
 
+bool qndTallomirAPort::ChooseTemplate(const std::string& folder, Chooser by)
+{
+    // The list's own choice is its value already, whatever the listing held.
+    bool known = curTemplate.GetData() == folder;
+    for (int i = 0; i < curTemplate.GetCount() && !known; ++i)
+        known = curTemplate.GetKey(i) == folder;
+    if (!known)
+        return false;
+    if (by == Chooser::Person)
+        ++personChoices;
+    curTemplate.SetData(folder);
+    TemplateChanged();
+    return true;
+}
+
 void qndTallomirAPort::TemplateChanged()
 {
     state.voiceDir = curTemplate.GetData().value_or(std::string()) + "/";
@@ -48,15 +63,26 @@ bool qndTallomirAPort::StartVoice(int k)
     const int32_t i = PickVoiceFile();
     if (i == -1)
         return false;
-    // A failed start shows a modal box; keep the name apart from the catalogue.
+    PlayVoice(state.slots[k], i, "Started voice " + std::to_string(k) + " file: ");
+    return true;
+}
+
+bool qndTallomirAPort::PlayVoice(SoundSlot& slot, int32_t i, const std::string& logLine)
+{
+    // A failed start may show a modal box; keep the name apart from the catalogue.
     const std::string name = state.voiceFiles[i].name;
-    const bool ok = state.slots[k].PlayFile(state.voiceDir + name, state.pickedOnceInd, PlayOnDevice());
+    const bool ok = slot.PlayFile(state.voiceDir + name, state.pickedOnceInd, PlayOnDevice());
     if (ok && state.pickedOnceInd != -1)
         state.playingOnceInd = state.pickedOnceInd;
-    AppendLog("Started voice " + std::to_string(k) + " file: " + ReadableName(name) + "\n");
-    if (ok)
-        VoiceStarted(state.voiceDir + name);
-    return true;
+    AppendLog(logLine + ReadableName(name) + "\n");
+    if (ok) {
+        lastVoice = state.voiceDir + name;
+        WhenPlayerChanged();
+    } else if (leftAlone) {
+        // No end will come to arm this chain's next wait.
+        ScheduleNextVoice();
+    }
+    return ok;
 }
 
 void qndTallomirAPort::DelayedStart(int k)
@@ -125,13 +151,7 @@ void qndTallomirAPort::TryNextVoice()
     // Every slot sounds: this chain ends, the draw (and a once-file it took) stands.
     if (!idle)
         return;
-    const std::string name = state.voiceFiles[i].name;
-    const bool ok = idle->PlayFile(state.voiceDir + name, state.pickedOnceInd, PlayOnDevice());
-    if (ok && state.pickedOnceInd != -1)
-        state.playingOnceInd = state.pickedOnceInd;
-    AppendLog("Started playing file: " + ReadableName(name) + "\n");
-    if (ok)
-        VoiceStarted(state.voiceDir + name);
+    PlayVoice(*idle, i, "Started playing file: ");
 }
 
 void qndTallomirAPort::VoiceFinished(int32_t tag)

@@ -59,10 +59,9 @@ void AppMain()
     std::optional<TemplateSchedule> schedule;
     if (options.awakeAt)
         schedule.emplace(window, *options.awakeAt, *options.asleepAt);
-    if (options.templateName)
-        ChooseTemplateByName(window, *options.templateName);
-    else if (schedule)
-        schedule->ChooseTemplateOfTheHour();
+    if (options.run || schedule)
+        window.LeaveToItself();
+    ChooseStartTemplate(window, options.templateName, schedule ? &*schedule : nullptr);
     const MediaControls mediaControls(window);
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)

@@ -2,9 +2,22 @@
 #include "AboutTexts.h"
 #include "Prompt.h"
 #include "SoundSystem.h"
+#include "Utf8.h"
 #include "VoiceTemplate.h"
 
+#include <algorithm>
 #include <string>
+
+namespace {
+
+// A box's text as one log line: its line breaks become spaces.
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+}  // namespace
 
 qndTallomirAPort::qndTallomirAPort()
 {
@@ -24,7 +37,7 @@ qndTallomirAPort::qndTallomirAPort()
         slot.SetFinishedCallback([this](int tag) { VoiceFinished(tag); });
 
     run.WhenAction << [this] { RunClicked(); };
-    curTemplate.WhenAction << [this] { TemplateChanged(); };
+    curTemplate.WhenAction << [this] { ChooseTemplate(curTemplate.GetData().value_or(std::string()), Chooser::Person); };
     about.WhenAction << [this] { AboutClicked(); };
     aboutL.NoWantFocus();
     aboutR.NoWantFocus();
@@ -56,10 +69,17 @@ bool qndTallomirAPort::IsRunning() const { return run.GetLabel() != "run"; }
 void qndTallomirAPort::RunClicked()
 {
     if (!IsRunning()) {
+        WhenRunStarts();
         state.playingOnceInd = -1;
         state.pickedOnceInd = -1;
-        if (!StartVoice(0))
+        foundNothing = false;
+        if (!StartVoice(0)) {
+            foundNothing = state.voiceFiles.empty();
+            // Nobody watches a program left to itself: say why nothing sounds.
+            if (foundNothing && leftAlone)
+                AppendLog("No voice in template: " + ReadableName(curTemplate.GetData().value_or(std::string())) + "\n");
             return;
+        }
         if (state.awakeMode == 1) {
             SetTimeCallback(kSecondVoiceDelayMs, [this] { DelayedStart(1); });
             SetTimeCallback(kThirdVoiceDelayMs, [this] { DelayedStart(2); });
@@ -81,10 +101,11 @@ void qndTallomirAPort::RunClicked()
     WhenPlayerChanged();
 }
 
-void qndTallomirAPort::VoiceStarted(const std::string& path)
+void qndTallomirAPort::LeaveToItself()
 {
-    lastVoice = path;
-    WhenPlayerChanged();
+    leftAlone = true;
+    for (SoundSlot& slot : state.slots)
+        slot.SetFailureReport([this](const std::string& text) { AppendLog(OneLine(text) + "\n"); });
 }
 
 void qndTallomirAPort::AppendLog(const std::string& message)

@@ -29,9 +29,28 @@ public:
     void AboutLClicked();
     void AboutRClicked();
 
+    // Who chose a template: a person (the list, the command line) or the
+    // day/night schedule.
+    enum class Chooser { Person, Schedule };
+    // Makes folder the chosen template, with its catalogue, mode and waits, as
+    // a choice in the list does. False, nothing changed, when the list has no
+    // such template.
+    bool ChooseTemplate(const std::string& folder, Chooser by);
+    // How many templates a person has chosen so far: the schedule keeps a
+    // switch for the next run only while nobody chose one after it.
+    int PersonChoices() const { return personChoices; }
+
+    // Left to itself (started with --run or a schedule): a voice that cannot
+    // be loaded or started is written to the log instead of a box, and its
+    // chain waits and draws again as if the voice had ended.
+    void LeaveToItself();
+    // The latest Run found no voice in the template, so the run did not begin.
+    bool FoundNothingToPlay() const { return foundNothing; }
+    // Fired when Run is pressed while stopped, before the first voice is drawn.
+    Event<> WhenRunStarts;
+
     // Voice folders and the scheduler (VoiceScheduling.cpp).
     void FillTemplates();
-    void TemplateChanged();
     bool StartVoice(int k);
     void DelayedStart(int k);
     int32_t PickVoiceFile();
@@ -51,9 +70,16 @@ public:
 
 private:
     void FillDevices();
-    void VoiceStarted(const std::string& path);
+    void TemplateChanged();
+    // Plays entry i of the catalogue in slot, marks a once-file as sounding,
+    // writes logLine with the file's name and tells the media controls; a
+    // program left to itself goes on with the chain when the start fails.
+    bool PlayVoice(SoundSlot& slot, int32_t i, const std::string& logLine);
 
     std::string lastVoice;
+    int personChoices = 0;
+    bool leftAlone = false;
+    bool foundNothing = false;
     // Changed only by the steps above. Destroyed before the window's base:
     // the slots (2, 1, 0) abort their streams before the base drops every
     // callback still pending for the window.

@@ -5,7 +5,6 @@
 #include "VoiceLoader.h"
 #include "WavSoundFile.h"
 
-#include "Prompt.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -64,9 +63,9 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
     position = 0;
 
     WavSoundFile file;
-    if (!OpenVoiceFile(file, path))
+    if (!OpenVoiceFile(file, path, failureReport))
         return false;
-    if (!ReadSampleData(file, path, samples))
+    if (!ReadSampleData(file, path, samples, failureReport))
         return false;
 
     const StreamFormat format = StreamFormatOf(file.formatTag, file.subFormat, file.bitsPerSample);
@@ -93,7 +92,7 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
 
     if (!opened) {
         samples.Release();
-        Exclamation(PlainText(kStreamOpenFailed + ReadableName(path)));
+        ReportFailure(failureReport, kStreamOpenFailed + ReadableName(path));
         return false;
     }
     tail = Tail{};
@@ -102,7 +101,7 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
     if (!stream.Start()) {
         CloseStream();
         samples.Release();
-        Exclamation(PlainText(kStreamOpenFailed + ReadableName(path)));
+        ReportFailure(failureReport, kStreamOpenFailed + ReadableName(path));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "SampleBuffer.h"
 #include "SoundStream.h"
+#include "VoiceLoader.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +17,8 @@ public:
     SoundSlot(const SoundSlot&) = delete;
     SoundSlot& operator=(const SoundSlot&) = delete;
 
-    // GUI thread. True when the stream was opened and started.
+    // GUI thread. True when the stream was opened and started; false after
+    // reporting why not (a message box unless SetFailureReport says otherwise).
     bool PlayFile(const std::string& path, int tag, int device);
     bool IsPlaying() const;
     void Abort();
@@ -29,6 +31,7 @@ public:
     // closed while active), with the tag given to PlayFile. By then IsPlaying
     // is already false for this slot.
     void SetFinishedCallback(std::function<void(int tag)> callback);
+    void SetFailureReport(FailureReport report) { failureReport = std::move(report); }
 
     // Audio thread, once per output block: the next frames of the recording,
     // then silence until the last of them has been heard.
@@ -58,6 +61,7 @@ private:
     void CloseStream();
 
     SoundStream stream;
+    FailureReport failureReport;
     SampleBuffer samples;
     // Bytes per frame of the stream: channels times bytes per sample.
     int16_t blockAlign = 0;

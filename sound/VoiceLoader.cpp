@@ -3,18 +3,26 @@
 #include "Prompt.h"
 #include "Utf8.h"
 
-bool OpenVoiceFile(WavSoundFile& file, const std::string& path)
+void ReportFailure(const FailureReport& report, const std::string& text)
+{
+    if (report)
+        report(text);
+    else
+        Exclamation(PlainText(text));
+}
+
+bool OpenVoiceFile(WavSoundFile& file, const std::string& path, const FailureReport& report)
 {
     if (file.Open(path.c_str()))
         return true;
-    Exclamation(PlainText("Can't open sound file:\n" + ReadableName(path)));
+    ReportFailure(report, "Can't open sound file:\n" + ReadableName(path));
     return false;
 }
 
-bool ReadSampleData(WavSoundFile& file, const std::string& path, SampleBuffer& samples)
+bool ReadSampleData(WavSoundFile& file, const std::string& path, SampleBuffer& samples, const FailureReport& report)
 {
     if (ReadSampleBytes(file, samples))
         return true;
-    Exclamation(PlainText("Can't read sound file: " + ReadableName(path)));
+    ReportFailure(report, "Can't read sound file: " + ReadableName(path));
     return false;
 }

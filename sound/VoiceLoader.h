@@ -6,15 +6,22 @@
 #include "WavSoundFile.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
-// False after showing "Can't open sound file:" with the path on its own line.
-bool OpenVoiceFile(WavSoundFile& file, const std::string& path);
+// Where the user learns why a voice cannot play: empty, a message box; a
+// program left to itself writes the text to its log instead.
+using FailureReport = std::function<void(const std::string& text)>;
+void ReportFailure(const FailureReport& report, const std::string& text);
+
+// False after reporting "Can't open sound file:" with the path on its own line.
+bool OpenVoiceFile(WavSoundFile& file, const std::string& path, const FailureReport& report = {});
 
 // Reads exactly file.dataSize bytes (never the pad byte) into samples with one
-// read into one allocation of that size. False, samples empty, after showing
+// read into one allocation of that size. False, samples empty, after reporting
 // "Can't read sound file: " and the path.
-bool ReadSampleData(WavSoundFile& file, const std::string& path, SampleBuffer& samples);
+bool ReadSampleData(WavSoundFile& file, const std::string& path, SampleBuffer& samples,
+                    const FailureReport& report = {});
 
 // ReadSampleData without the message box: toolkit-free, so the fuzz target and
 // the benchmarks run the very read the program does.

@@ -7,5 +7,9 @@
 
 std::vector<std::string> CommandLine();
 
+// The Linux entry keeps what the window system left of argv, byte for byte:
+// a file name there need not be UTF-8, and no text conversion may touch it.
+void KeepCommandLine(int argc, char** argv);
+
 void SetExitCode(int code);
 int GetExitCode();

@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -529,6 +533,89 @@ TEST_F(Scheduler, AFailedFirstStartStillBeginsTheRun)
     EXPECT_THAT(h.NewLog(), ElementsAre("Index found at fileind: 0", "Started voice 0 file: broken.wav"));
     EXPECT_EQ(h.prompts.Boxes().size(), 1u);
     EXPECT_EQ(h.PendingTimers(), 2) << "the delayed starts still come";
+}
+
+// Left to itself, a voice that cannot play is a log line, not a box, and
+// its chain goes on: the run's first start and a start after a wait fail,
+// and each time the next draw plays.
+TEST_F(Scheduler, LeftToItselfAFailedStartIsLoggedAndItsChainWaitsAndDrawsAgain)
+{
+    enum class Fault { BrokenFile, Fifo, StreamOpen, StreamStart };
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* line;  // before the path
+    };
+    const std::string openFailed = "File opened, but could not open stream for sound file: ";
+    const Case cases[] = {
+        {"broken file", Fault::BrokenFile, "Can't open sound file: "},
+#ifndef _WIN32
+        {"FIFO", Fault::Fifo, "Can't open sound file: "},
+#endif
+        {"stream does not open (no sound server)", Fault::StreamOpen, openFailed.c_str()},
+        {"stream does not start", Fault::StreamStart, openFailed.c_str()},
+    };
+    ScratchDir::Folder("while awake");
+    int n = 0;
+    for (const char* mode : {"awake ", "while asleep "}) {
+        for (const Case& c : cases) {
+            const std::string folder = mode + std::to_string(++n);
+            const std::string label = std::string(c.name) + " in " + folder;
+            ScratchDir::Folder(folder);
+            lastFileInd = -1;
+            WindowHarness::VoiceWav(std::string(folder) + "/good.wav");
+            const std::string bad = std::string(folder) + "/bad.wav";
+            if (c.fault == Fault::BrokenFile)
+                ScratchDir::File(bad, "RIFF");
+#ifndef _WIN32
+            else if (c.fault == Fault::Fifo)
+                ASSERT_EQ(mkfifo(bad.c_str(), 0600), 0) << label;
+#endif
+            else
+                WindowHarness::VoiceWav(bad, 1);
+            const auto fail = [&] {
+                if (c.fault == Fault::StreamOpen)
+                    fakepa::FailNextOpen(paUnanticipatedHostError);
+                if (c.fault == Fault::StreamStart)
+                    fakepa::FailNextStart(paUnanticipatedHostError);
+            };
+            qndTallomirAPort& w = h.Open();
+            w.LeaveToItself();
+            h.ChooseTemplate(folder);
+            ASSERT_EQ(w.State().voiceFiles.size(), 2u) << label;
+            ASSERT_EQ(w.State().awakeMode, mode[0] == 'a') << label;
+            const uint32_t badInd = w.State().voiceFiles[0].name == "bad.wav" ? 0 : 1;
+            // Waits of 1 s keep both failures before the delayed starts.
+            w.minRandSec <<= 1;
+            w.maxRandSec <<= 2;
+            h.prompts.Clear();
+            h.NewLog();
+            ScriptedRandom random({badInd, 0, 1 - badInd, 0, badInd, 0, 1 - badInd});
+
+            fail();
+            w.RunClicked();
+            EXPECT_TRUE(Running()) << label;
+            EXPECT_THAT(h.NewLog(), ElementsAre("Index found at fileind: " + std::to_string(badInd), c.line + bad,
+                                                "Started voice 0 file: bad.wav", "RandomNewVoiceWait=1000_msec"))
+                << label;
+            h.time.Advance(1000);
+            ASSERT_EQ(h.Playing().size(), 1u) << label << ": the chain drew again and played";
+
+            h.End(h.Playing()[0]);
+            fail();
+            h.time.Advance(1000);
+            EXPECT_THAT(h.NewLog(), ElementsAre("Trying next voice..", "Index found at fileind: " + std::to_string(1 - badInd),
+                                                "Started playing file: good.wav", "RandomNewVoiceWait=1000_msec",
+                                                "Trying next voice..", "Index found at fileind: " + std::to_string(badInd),
+                                                c.line + bad, "Started playing file: bad.wav",
+                                                "RandomNewVoiceWait=1000_msec"))
+                << label;
+            h.time.Advance(1000);
+            EXPECT_EQ(h.Playing().size(), 1u) << label;
+            EXPECT_THAT(h.prompts.Boxes(), IsEmpty()) << label;
+            h.Close();
+        }
+    }
 }
 
 TEST_F(Scheduler, AFileNamedBeyondAsciiIsListedPlayedAndLoggedReadably)

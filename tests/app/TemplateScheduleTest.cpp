@@ -81,18 +81,34 @@ TEST_F(TemplateScheduleTest, TemplateByNameIsChosenAsTheListWouldElseABoxNamesTh
         EXPECT_NE(box.find(name), std::string::npos) << name;
 }
 
-TEST_F(TemplateScheduleTest, StartedWithoutATemplateTheHourChoosesIt)
+// --template given or not, at a day or a night hour, with a schedule or
+// without: the name given wins, else the hour's template, else "while awake".
+TEST_F(TemplateScheduleTest, TheStartTemplateIsTheOneNamedElseTheHoursElseWhileAwake)
 {
     struct Case {
+        std::optional<std::string> named;
+        bool scheduled;
         int64_t wall;
         const char* folder;
     };
-    for (const Case& c : {Case{23 * kHour, "while asleep"}, Case{3 * kHour, "while asleep"},
-                          Case{12 * kHour, "while awake"}}) {
+    const Case cases[] = {
+        {std::nullopt, true, 12 * kHour, "while awake"},
+        {std::nullopt, true, 23 * kHour, "while asleep"},
+        {std::nullopt, true, 3 * kHour, "while asleep"},
+        {std::nullopt, false, 23 * kHour, "while awake"},
+        {"other", true, 12 * kHour, "other"},
+        {"other", true, 23 * kHour, "other"},
+        {"while awake", true, 23 * kHour, "while awake"},
+        {"while asleep 2", false, 12 * kHour, "while asleep 2"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.named.value_or("(none)") + (c.scheduled ? " scheduled at " : " at ") +
+                                  std::to_string(c.wall / kHour) + " h";
         Open(c.wall);
-        schedule->ChooseTemplateOfTheHour();
-        EXPECT_EQ(h.W().curTemplate.GetData(), c.folder) << c.wall;
-        EXPECT_EQ(h.W().State().awakeMode, std::string(c.folder) == "while awake") << c.wall;
+        ChooseStartTemplate(h.W(), c.named, c.scheduled ? schedule.get() : nullptr);
+        EXPECT_EQ(h.W().curTemplate.GetData(), c.folder) << label;
+        EXPECT_EQ(h.W().State().voiceDir, std::string(c.folder) + "/") << label;
+        EXPECT_EQ(h.W().State().awakeMode, std::string(c.folder).starts_with("while asleep") ? 0 : 1) << label;
         schedule.reset();
     }
 }
@@ -153,7 +169,7 @@ TEST_F(TemplateScheduleTest, VoicesThatNeverFallQuietAreCutAfterTheLimit)
 TEST_F(TemplateScheduleTest, InTheMorningTheAwakeRunBeginsAtOnce)
 {
     qndTallomirAPort& w = Open(6 * kHour + 59 * kMinute);
-    schedule->ChooseTemplateOfTheHour();
+    ChooseStartTemplate(w, std::nullopt, schedule.get());
     w.RunClicked();
     ASSERT_EQ(h.Playing().size(), 1u);
     const int opened = h.Opened();
@@ -168,14 +184,78 @@ TEST_F(TemplateScheduleTest, InTheMorningTheAwakeRunBeginsAtOnce)
     EXPECT_EQ(h.PendingTimers(), 2) << "the awake run's delayed starts, and no wait for the voice cut";
 }
 
-TEST_F(TemplateScheduleTest, AStoppedWindowIsLeftAlone)
+// A switch that comes while the window is not running waits for the next
+// Run (or Play) and is carried out before its first voice, unless a person
+// chose a template after it.
+TEST_F(TemplateScheduleTest, ASwitchWhileNotRunningIsCarriedOutAtTheNextRun)
 {
-    qndTallomirAPort& w = Open(22 * kHour);
+    enum class Before { Stop, StopThenChooseOther, StopThenChooseAwake, NeverRun, StopAcrossTwoSwitches };
+    struct Case {
+        const char* name;
+        Before before;
+        int64_t runAfter;  // since 22:00
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"stopped (or paused) across 22:30", Before::Stop, kHour, "while asleep"},
+        {"stopped, then \"other\" chosen", Before::StopThenChooseOther, kHour, "other"},
+        {"stopped, then \"while awake\" chosen again", Before::StopThenChooseAwake, kHour, "while awake"},
+        {"never run before", Before::NeverRun, kHour, "while asleep"},
+        {"stopped across 22:30 and 07:00", Before::StopAcrossTwoSwitches, 10 * kHour, "while awake"},
+    };
+    for (const Case& c : cases) {
+        qndTallomirAPort& w = Open(22 * kHour);
+        if (c.before != Before::NeverRun) {
+            w.RunClicked();
+            h.time.Advance(10 * kMinute);
+            w.RunClicked();
+        }
+        h.EndAll();
+        h.NewLog();
+        h.time.Advance(40 * kMinute);
+        EXPECT_THAT(h.NewLog(), ElementsAre("Schedule keeps template for the next run: while asleep"))
+            << c.name << ": a stopped window is left alone";
+        EXPECT_EQ(w.curTemplate.GetData(), "while awake") << c.name;
+        if (c.before == Before::StopThenChooseOther)
+            h.ChooseTemplate("other");
+        if (c.before == Before::StopThenChooseAwake)
+            h.ChooseTemplate("while awake");
+        h.time.Advance(c.runAfter - 50 * kMinute);
+        h.NewLog();
+        w.RunClicked();
+        EXPECT_TRUE(Running()) << c.name;
+        EXPECT_EQ(w.curTemplate.GetData(), c.folder) << c.name;
+        const auto log = h.NewLog();
+        ASSERT_FALSE(log.empty()) << c.name;
+        const bool switched = c.before == Before::Stop || c.before == Before::NeverRun;
+        EXPECT_EQ(log[0] == kSwitchedAsleep, switched) << c.name << ": the switch's line comes before the first voice";
+        EXPECT_EQ(h.Playing().size(), 1u) << c.name;
+        h.EndAll();
+        w.RunClicked();
+        schedule.reset();
+        h.Close();
+    }
+}
+
+// Left to itself with an empty template of the hour: one line says so, and
+// the next period's template still runs at its time.
+TEST_F(TemplateScheduleTest, AnEmptyTemplateOfTheHourIsLoggedAndTheNextPeriodStillRuns)
+{
+    for (int i = 0; i < 3; ++i)
+        std::filesystem::remove("while asleep/v" + std::to_string(i) + ".wav");
+    qndTallomirAPort& w = Open(23 * kHour);
+    w.LeaveToItself();
+    ChooseStartTemplate(w, std::nullopt, schedule.get());
     h.NewLog();
-    h.time.Advance(10 * kHour);
-    EXPECT_THAT(h.NewLog(), IsEmpty());
-    EXPECT_EQ(w.curTemplate.GetData(), "while awake");
+    w.RunClicked();
     EXPECT_FALSE(Running());
+    EXPECT_THAT(h.NewLog(), ElementsAre("No voice in template: while asleep"));
+    h.time.Advance(8 * kHour);
+    EXPECT_TRUE(Running()) << "07:00 ran the awake template";
+    EXPECT_EQ(w.curTemplate.GetData(), "while awake");
+    EXPECT_EQ(Lines(kSwitchedAwake), 1);
+    EXPECT_FALSE(h.Playing().empty());
+    EXPECT_THAT(h.prompts.Boxes(), IsEmpty());
 }
 
 TEST_F(TemplateScheduleTest, WithoutAnAsleepTemplateTheNightIsLoggedAndTheRunGoesOn)

@@ -4,18 +4,16 @@
 # accessibility bus. Checks, as the desktop and a screen reader see it:
 # the options that end before any window; --run; the mixer's name for every
 # stream; the media controls (MPRIS, through playerctl) and their signals;
-# the log read and heard over AT-SPI; and a night switch on the real clock,
-# a few seconds ahead (the time zone is shifted so that a minute begins then).
+# the log read and heard over AT-SPI; and, on the real clock, paused from the
+# media controls across the night's switch time (a few seconds ahead: the
+# time zone is shifted so that a minute begins then), then played: the
+# night's template.
 # Usage: unattended-e2e.sh pulse|pipewire TALLOMIR XCLOSE DEMO_DIR
 set -euo pipefail
 server=$1 program=$(realpath "$2") xclose=$(realpath "$3") demo=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/session.sh"
-source "$here/../support/main-window.sh"
-reader() { /usr/bin/python3 "$here/log-reader.py" "$@"; }
+source "$here/reader-session.sh"
 need "playerctl" playerctl
-need "at-spi2-core" /usr/libexec/at-spi-bus-launcher
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian package python3-pyatspi)"
 
 # Help, the version and a wrong command line: before any window or sound,
 # so no display is needed.
@@ -28,20 +26,14 @@ err=$(cat /tmp/err.$$); rm -f /tmp/err.$$
 [ "$status" -eq 2 ] || fail "a missing --asleep-at exited with $status, not 2"
 [[ $err == *"'--awake-at' and '--asleep-at' go together"*"Usage: tallomir"* ]] || fail "stderr: $err"
 
-session_open
-session_xvfb
-session_bus
-"session_$server"
-session_start atspi /usr/libexec/at-spi-bus-launcher --launch-immediately
-wait_for 10 eval 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
-    fail "no accessibility bus"
+open_reader_session "$server"
 
-# Local time runs 40 s into a minute now, so the next minute, the night's
-# start, comes in about twenty seconds.
+# Local time runs 25 s into a minute now, so the next minute, the night's
+# start, comes in about 35 seconds: time to start and pause before it.
 seconds=$(date -u +%S)
-export TZ="TLM-0:00:$(printf %02d $(( (40 - 10#$seconds + 60) % 60 )))"
-asleep_at=$(date -d '+30 sec' +%H:%M)
-awake_at=$(date -d '+30 sec 12 hours ago' +%H:%M)
+export TZ="TLM-0:00:$(printf %02d $(( (25 - 10#$seconds + 60) % 60 )))"
+asleep_at=$(date -d '+45 sec' +%H:%M)
+awake_at=$(date -d '+45 sec 12 hours ago' +%H:%M)
 
 cp -r "$demo"/. "$session/voices"
 cd "$session/voices"
@@ -55,7 +47,7 @@ find_window
 session_start listen /usr/bin/python3 "$here/log-reader.py" listen 170
 wait_for 20 grep -qx listening "$session/listen.log" ||
     fail "the screen reader found no log: $(cat "$session/listen.log")"
-reader text | grep -q "^Schedule switched to template:" &&
+reader text | grep -q "^Schedule" &&
     fail "the night switch came before the screen reader listened: start-up took too long"
 
 # The mixer: application "Tallomir" with its icon and id, and no media role.
@@ -82,24 +74,30 @@ last_line_is_newest() {
     [ -n "$last" ] && [ "$last" = "$(reader text | tail -n 1)" ] && reader text | grep -q "^Started voice 0 file: "
 }
 wait_for 10 last_line_is_newest || fail "last line read: $(reader last-line); log: $(reader text)"
+
+# Paused from the media controls before the switch time: the switch is kept,
+# and Play starts the night's template.
+reader text | grep -q "^Schedule" && fail "the switch time came before the pause: start-up took too long"
+playerctl -p tallomir pause
+wait_for 5 eval '[ "$(playerctl -p tallomir status)" = Stopped ]' || fail "pause did not stop"
+kept() { reader text | grep -qx "Schedule keeps template for the next run: while asleep"; }
+wait_for 60 kept || fail "no switch kept at $asleep_at; log: $(reader text)"
+reader text | grep -q "^Schedule switched" && fail "a paused program switched: $(reader text)"
+playerctl -p tallomir play
+wait_for 5 eval '[ "$(playerctl -p tallomir status)" = Playing ]' || fail "play did not run"
 switched() { reader text | grep -qx "Schedule switched to template: while asleep"; }
-wait_for 40 switched || fail "no night switch at $asleep_at; log: $(reader text)"
+wait_for 10 switched || fail "play did not carry out the kept switch; log: $(reader text)"
+wait_for 10 eval 'reader text | grep -A1 -x "Schedule switched to template: while asleep" | grep -q "^Index found"' ||
+    fail "the switch did not come before the first voice: $(reader text)"
 asleep_after_awake() { awk '/\/while%20awake\//{a=1} a && /\/while%20asleep\//{f=1} END{exit !f}' "$session/tracks.log"; }
 wait_for 20 asleep_after_awake ||
     fail "no asleep voice after the switch: $(cat "$session/tracks.log")"
 # The screen reader heard the switch's line as it was written.
 wait_for 5 grep -qF "'Schedule switched to template: while asleep\n'" "$session/listen.log" ||
     fail "the switch's line was not announced: $(cat "$session/listen.log")"
-
-# Pause and Play as the media keys send them act as the Run/Stop button. The
-# status went Playing at --run (Stopped before it, if playerctl saw the player
-# appear before the run began), then Stopped and Playing again at the switch.
-playerctl -p tallomir pause
-wait_for 5 eval '[ "$(playerctl -p tallomir status)" = Stopped ]' || fail "pause did not stop"
-playerctl -p tallomir play
-wait_for 5 eval '[ "$(playerctl -p tallomir status)" = Playing ]' || fail "play did not run"
-wait_for 10 eval 'reader last-line | grep -q "^Started voice 0 file: "' || fail "play started no voice"
-statuses() { [[ $(tr "\n" " " <"$session/follow.log") =~ ^(Stopped )?"Playing Stopped Playing Stopped Playing "$ ]]; }
+# The status went Playing at --run (Stopped before it, if playerctl saw the
+# player appear before the run began), Stopped at the pause, Playing at Play.
+statuses() { [[ $(tr "\n" " " <"$session/follow.log") =~ ^(Stopped )?"Playing Stopped Playing "$ ]]; }
 wait_for 5 statuses ||
     fail "status signals: $(tr '\n' ' ' <"$session/follow.log")"
 
@@ -108,4 +106,4 @@ status=0
 session_wait app || status=$?
 [ "$status" -eq 0 ] || { cat "$session/app.log"; fail "the program exited with $status"; }
 grep -q "Expression '" "$session/app.log" && fail "PortAudio's prints reached stderr: $(cat "$session/app.log")"
-echo "unattended-e2e ($server): options, mixer name, MPRIS, the log over AT-SPI and the night switch at $asleep_at"
+echo "unattended-e2e ($server): options, mixer name, MPRIS, the log over AT-SPI; paused across $asleep_at, played: the night's template"

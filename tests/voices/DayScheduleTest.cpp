@@ -1,12 +1,17 @@
 // The day/night schedule on the manual clock: which period a wall time is in,
-// and a switch at each boundary, also over midnight and after a suspend.
+// a switch at each boundary, also over midnight, and at most one per switch
+// time and calendar day whatever the clock does (daylight saving, a clock
+// set back or forward, a suspend).
 
 #include "DaySchedule.h"
 #include "ManualTime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,6 +106,105 @@ TEST(DaySchedule, AMachineThatSleptThroughTheTimeSwitchesWithinAMinuteOfWaking)
     ASSERT_EQ(f.switches.size(), 1u);
     EXPECT_EQ(f.switches[0].second, Period::Asleep);
     EXPECT_LE(f.switches[0].first, 10 * kMinute + DaySchedule::kRecheckMs);
+}
+
+#ifndef _WIN32
+// Sets the process's time zone for the life of a test.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            previous = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone()
+    {
+        if (previous)
+            setenv("TZ", previous->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+#endif
+
+// Slovenia's clocks: CET, CEST from the last Sunday of March to the last
+// Sunday of October. Each step either lets the machine's clock run (the timer
+// queue and the wall clock together) or moves the wall clock alone, as a
+// clock set by hand, NTP or a suspend does.
+TEST(DaySchedule, EachTimeSwitchesOncePerCalendarDayWhateverTheClockDoes)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the C runtime knows no zone names";
+#else
+    const TimeZone zone("Europe/Ljubljana");
+    constexpr int64_t kOct25 = 1792886400000;  // 2026-10-25 00:00 UTC, 02:00 CEST
+    constexpr int64_t kMar29 = 1774742400000;  // 2026-03-29 00:00 UTC, 01:00 CET
+    constexpr int64_t kJun10 = 1781121000000;  // 2026-06-10 19:50 UTC, 21:50 CEST
+    struct Step {
+        int64_t run;   // the clocks run this long
+        int64_t jump;  // then the wall clock alone moves this far
+    };
+    struct Switch {
+        Period period;
+        int64_t from, to;  // time the machine ran before it, at least and at most
+    };
+    struct Case {
+        const char* name;
+        TimeOfDay awake, asleep;
+        int64_t startUtc;
+        std::vector<Step> steps;
+        std::vector<Switch> switches;
+    };
+    const Case cases[] = {
+        // 02:30 CEST, then 03:00 CEST becomes 02:00 CET: the hour comes again,
+        // and neither the change nor 02:30 CET switches.
+        {"clocks go back", {2, 30}, {22, 0}, kOct25, {{4 * kHour, 0}}, {{Period::Awake, 30 * kMinute, 30 * kMinute}}},
+        {"clocks go back, asleep at 02:30", {9, 0}, {2, 30}, kOct25, {{4 * kHour, 0}},
+         {{Period::Asleep, 30 * kMinute, 30 * kMinute}}},
+        // 02:30 never comes: 02:00 CET becomes 03:00 CEST, and that switches.
+        {"clocks go forward", {2, 30}, {22, 0}, kMar29, {{3 * kHour, 0}},
+         {{Period::Awake, kHour, kHour + DaySchedule::kRecheckMs}}},
+        // 22:02, set back to 21:57: 22:00 does not come again.
+        {"set back 5 minutes", {7, 0}, {22, 0}, kJun10, {{12 * kMinute, -5 * kMinute}, {kHour, 0}},
+         {{Period::Asleep, 10 * kMinute, 10 * kMinute}}},
+        // 21:52, set to 22:07: the switch follows within the minute, once.
+        {"set forward 15 minutes", {7, 0}, {22, 0}, kJun10, {{2 * kMinute, 15 * kMinute}, {kHour, 0}},
+         {{Period::Asleep, 2 * kMinute, 2 * kMinute + DaySchedule::kRecheckMs}}},
+        // 21:55, asleep until 23:55: the timer queue's clock stood still.
+        {"suspended across 22:00", {7, 0}, {22, 0}, kJun10, {{5 * kMinute, 2 * kHour}, {kHour, 0}},
+         {{Period::Asleep, 5 * kMinute, 5 * kMinute + DaySchedule::kRecheckMs}}},
+        // 21:55, asleep until 07:30 the next day: one switch, to the period of
+        // the time reached last, not one per time passed.
+        {"suspended across both times", {7, 0}, {22, 0}, kJun10, {{5 * kMinute, 9 * kHour + 35 * kMinute}, {kHour, 0}},
+         {}},
+        {"suspended from day into the night", {7, 0}, {22, 0}, kJun10 - 14 * kHour, {{kMinute, 17 * kHour}, {kHour, 0}},
+         {{Period::Asleep, kMinute, kMinute + DaySchedule::kRecheckMs}}},
+    };
+    for (const Case& c : cases) {
+        ManualTime time;
+        const int64_t t0 = time.Now();
+        int64_t jumped = 0;
+        std::vector<std::pair<int64_t, Period>> seen;
+        DaySchedule schedule(c.awake, c.asleep, [&] { return LocalWallMs(c.startUtc + time.Now() - t0 + jumped); });
+        schedule.Start([&](Period p) { seen.emplace_back(time.Now() - t0, p); });
+        for (const Step& step : c.steps) {
+            time.Advance(step.run);
+            jumped += step.jump;
+        }
+        ASSERT_EQ(seen.size(), c.switches.size()) << c.name;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].second, c.switches[i].period) << c.name;
+            EXPECT_GE(seen[i].first, c.switches[i].from) << c.name;
+            EXPECT_LE(seen[i].first, c.switches[i].to) << c.name;
+        }
+    }
+#endif
 }
 
 TEST(DaySchedule, NothingFiresOnceTheScheduleIsGone)

@@ -85,6 +85,8 @@ int RunGuiApp(int argc, char** argv, void (*appMain)())
 {
     qInstallMessageHandler(WriteQtMessage);
     QApplication app(argc, argv);
+    // QApplication has taken its own options out of argv by now.
+    KeepCommandLine(argc, argv);
     // Message boxes are titled with the program file's name without extension.
     QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
     InstallTimerPump();

@@ -1,15 +1,18 @@
 #include "CommandLine.h"
 
-#include <QCoreApplication>
-#include <QStringList>
+namespace {
 
-std::vector<std::string> CommandLine()
+std::vector<std::string>& Kept()
 {
-    std::vector<std::string> args;
-    if (!QCoreApplication::instance())
-        return args;
-    const QStringList all = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < all.size(); ++i)
-        args.push_back(all[i].toLocal8Bit().toStdString());
+    static std::vector<std::string> args;
     return args;
 }
+
+} // namespace
+
+void KeepCommandLine(int argc, char** argv)
+{
+    Kept().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::vector<std::string> CommandLine() { return Kept(); }
