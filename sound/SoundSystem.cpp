@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -138,6 +139,19 @@ std::vector<DeviceRecord> SoundSystem::GetDevices() const
     return devices;
 }
 
+int FollowingOutput(const std::vector<DeviceRecord>& devices, int defaultOutput)
+{
+    const auto isDefault = [defaultOutput](const DeviceRecord& d) { return d.index == defaultOutput; };
+    const auto found = std::find_if(devices.begin(), devices.end(), isDefault);
+    if (found == devices.end())
+        return defaultOutput;
+    for (const DeviceRecord& device : devices) {
+        if (device.hostApi == found->hostApi && device.maxOutputChannels > 0)
+            return device.index;
+    }
+    return defaultOutput;
+}
+
 int SoundSystem::GetDefaultOutputDevice() const
 {
     if (!IsInitialized())
@@ -145,7 +159,11 @@ int SoundSystem::GetDefaultOutputDevice() const
     const int index = Pa_GetDefaultOutputDevice();
     if (index < 0 || !Pa_GetDeviceInfo(index))
         return kNoDevice;
+#ifdef _WIN32
+    return FollowingOutput(GetDevices(), index);
+#else
     return index;
+#endif
 }
 
 std::optional<DeviceRecord> SoundSystem::GetDevice(int index) const

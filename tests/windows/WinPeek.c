@@ -5,6 +5,8 @@
  *                              a line "== CLASS" then its text (UTF-8)
  *   winpeek.exe boxes          each box standing: "== TITLE" then its controls
  *   winpeek.exe press-box      presses the button of the first box
+ *   winpeek.exe box-owner      the title of the window the first box belongs
+ *                              to (an empty line when it belongs to none)
  *   winpeek.exe close TITLE    sends the window WM_CLOSE
  *   winpeek.exe clipboard      the clipboard's text (UTF-8), then empties it, so
  *                              that a copy that failed is not read as a new one
@@ -74,12 +76,14 @@ struct Boxes {
     HWND first;
 };
 
-/* A box is a visible top-level window with an owner: the system's message
- * box as well as a box of the program's own. */
+/* A box is a visible top-level window with an owner, the system's message
+ * box as well as a box of the program's own, or a message box of no window's. */
 static BOOL CALLBACK VisitBox(HWND window, LPARAM data)
 {
     struct Boxes* boxes = (struct Boxes*)data;
-    if (!IsWindowVisible(window) || !GetWindow(window, GW_OWNER))
+    wchar_t className[16];
+    GetClassNameW(window, className, 16);
+    if (!IsWindowVisible(window) || (!GetWindow(window, GW_OWNER) && lstrcmpW(className, L"#32770") != 0))
         return TRUE;
     if (!boxes->first)
         boxes->first = window;
@@ -104,7 +108,7 @@ static BOOL CALLBACK FindButton(HWND child, LPARAM data)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | clipboard\n");
+        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | box-owner | close TITLE | clipboard\n");
         return 2;
     }
     /* Line ends as the shell expects them, not the console's CR LF. */
@@ -122,6 +126,18 @@ int main(int argc, char** argv)
                 return 1;
             PostMessageW(button, BM_CLICK, 0, 0);
         }
+        return 0;
+    }
+    if (strcmp(command, "box-owner") == 0) {
+        struct Boxes boxes = {0, NULL};
+        EnumWindows(VisitBox, (LPARAM)&boxes);
+        if (!boxes.first)
+            return 1;
+        HWND owner = GetWindow(boxes.first, GW_OWNER);
+        if (owner)
+            PrintText(owner);
+        else
+            putchar('\n');
         return 0;
     }
     if (strcmp(command, "clipboard") == 0) {

@@ -23,9 +23,8 @@ trap 'end_wine; session_close' EXIT
 session_xvfb
 session_pulse
 session_record
-export WINEPREFIX=$session/wine WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-wineboot -i >"$session/wineboot.log" 2>&1 || { cat "$session/wineboot.log" >&2; fail "wineboot did not make the prefix"; }
+source "$here/../support/wine-prefix.sh"
+wine_prefix "$session/wine" || fail "wineboot did not make the prefix"
 
 peek() { wine "$winpeek" "$@" 2>/dev/null; }
 # The log as a user copies it: a click into it, select all, copy.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cstdio>
+
 std::vector<std::string> CommandLine()
 {
     std::vector<std::string> args;
@@ -13,3 +15,5 @@ std::vector<std::string> CommandLine()
         args.push_back(all[i].toLocal8Bit().toStdString());
     return args;
 }
+
+void AnswerCommandLine(const std::string& text, bool error) { std::fputs(text.c_str(), error ? stderr : stdout); }

@@ -22,7 +22,7 @@ public:
     LongTextBox(PromptKind kind, const std::wstring& text)
     {
         static const wchar_t* const windowClass = RegisterWindowClass(L"TallomirLongTextBox", Procedure);
-        owner = GetActiveWindow();
+        owner = BoxOwner();
         const int paneWidth = Zx(kPaneWidth);
         const int paneHeight = Zy(kPaneHeight);
         const int gap = Zx(kGap);
@@ -135,11 +135,15 @@ std::wstring WithWindowsLineBreaks(const std::wstring& text)
 
 void native::ShowBox(PromptKind kind, const std::string& text, bool)
 {
+    // The window was closed while something was still to be said: the
+    // program is ending, and a box without its window would keep it alive.
+    if (TopWindowClosing())
+        return;
     const UINT icon = kind == PromptKind::Exclamation ? MB_ICONEXCLAMATION : MB_ICONINFORMATION;
     const std::wstring wide = Wide(text);
     // Either box shows its text literally, and a line feed breaks the line.
     if (wide.size() <= kLongTextChars) {
-        MessageBoxW(GetActiveWindow(), wide.c_str(), ProgramName().c_str(), MB_OK | icon);
+        MessageBoxW(BoxOwner(), wide.c_str(), ProgramName().c_str(), MB_OK | icon);
         return;
     }
     MessageBeep(icon);
