@@ -115,8 +115,15 @@ Section /o "Start Tallomir at login, playing" SecAutostart
     WriteRegStr HKCU "${RUN_KEY}" "${NAME}" '${AUTOSTART_COMMAND}'
 SectionEnd
 
+Var chosen
+
 Function .onInit
+    ; The header sets the folder of the install mode; one chosen with /D= stands.
+    StrCpy $chosen $INSTDIR
     !insertmacro MULTIUSER_INIT
+    ${If} $chosen != ""
+        StrCpy $INSTDIR $chosen
+    ${EndIf}
     ${GetParameters} $0
     ClearErrors
     ${GetOptions} $0 "/Autostart" $1

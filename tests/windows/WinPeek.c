@@ -77,13 +77,13 @@ struct Boxes {
 };
 
 /* A box is a visible top-level window with an owner, the system's message
- * box as well as a box of the program's own, or a message box of no window's. */
+ * box as well as a box of the program's own, or a modal frame of no window's
+ * (a box shown before the program has a window). */
 static BOOL CALLBACK VisitBox(HWND window, LPARAM data)
 {
     struct Boxes* boxes = (struct Boxes*)data;
-    wchar_t className[16];
-    GetClassNameW(window, className, 16);
-    if (!IsWindowVisible(window) || (!GetWindow(window, GW_OWNER) && lstrcmpW(className, L"#32770") != 0))
+    const int modalFrame = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) != 0;
+    if (!IsWindowVisible(window) || (!GetWindow(window, GW_OWNER) && !modalFrame))
         return TRUE;
     if (!boxes->first)
         boxes->first = window;

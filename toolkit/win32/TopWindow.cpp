@@ -42,14 +42,18 @@ void CloseOwnedBoxes(HWND owner)
 
 HWND BoxOwner()
 {
-    HWND owner = nullptr;
-    ForEachTopWindow([&owner](HWND window) {
-        if (!IsWindowVisible(window))
-            return true;
-        owner = window;
-        return false;
+    // A window not shown yet (a box from its construction) owns the box as
+    // well: it comes up disabled under it.
+    HWND shown = nullptr;
+    HWND hidden = nullptr;
+    ForEachTopWindow([&](HWND window) {
+        if (IsWindowVisible(window))
+            shown = window;
+        else if (!hidden)
+            hidden = window;
+        return !shown;
     });
-    return owner;
+    return shown ? shown : hidden;
 }
 
 bool TopWindowClosing()
