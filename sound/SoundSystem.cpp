@@ -143,7 +143,8 @@ int FollowingOutput(const std::vector<DeviceRecord>& devices, int defaultOutput)
 {
     const auto isDefault = [defaultOutput](const DeviceRecord& d) { return d.index == defaultOutput; };
     const auto found = std::find_if(devices.begin(), devices.end(), isDefault);
-    if (found == devices.end())
+    // A default that cannot play stays what it is: not a choice to follow.
+    if (found == devices.end() || found->maxOutputChannels < 1)
         return defaultOutput;
     for (const DeviceRecord& device : devices) {
         if (device.hostApi == found->hostApi && device.maxOutputChannels > 0)

@@ -27,7 +27,8 @@ std::string DeviceDisplayText(const DeviceRecord& device);
 // output of the default output's host API, which for MME is the sound mapper
 // ("... Sound Mapper - Output"). PortAudio's own default for MME is the device
 // Windows named as preferred when PortAudio started, kept until a restart.
-// Returns the default itself when it is kNoDevice or not in the list.
+// Returns the default itself when it is kNoDevice, not in the list or has no
+// output channels.
 int FollowingOutput(const std::vector<DeviceRecord>& devices, int defaultOutput);
 
 class SoundSystem {

@@ -29,6 +29,7 @@ TEST(DefaultOutput, FollowsTheSystemThroughTheFirstOutputOfTheDefaultsHostApi)
         {"the preferred device is the mapper", mme, 1, 1},
         {"another host API keeps its own first output", mme, 4, 4},
         {"no default output", mme, -1, -1},
+        {"a default that has no output channels", mme, 0, 0},
         {"a default not in the list", mme, 9, 9},
         {"no devices", {}, 0, 0},
     };
