@@ -170,9 +170,13 @@ std::string TopWindow::GetTitle() const
 void TopWindow::ApplyFlags()
 {
     const HWND window = Hwnd(*this);
+    // A frame of another width keeps the client area as it was: the layout
+    // was given that size, as on Linux.
+    RECT client{};
+    GetClientRect(window, &client);
     SetWindowLongPtrW(window, GWL_STYLE, Frame::Style(*this));
-    SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    const SIZE outer = Frame::OuterSize(window, {client.right, client.bottom});
+    SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TopWindow::SetMinSize(Size size) { minSize = size; }
