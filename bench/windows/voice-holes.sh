@@ -18,14 +18,14 @@ source "$here/../../tests/support/wine-prefix.sh"
 [ -f "$player" ] || fail "build $build first, with -DTALLOMIR_BENCH=ON"
 
 busy_pids=()
-end() {
+finish() {
     local pid
     for pid in "${busy_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; done
     wineserver -k 2>/dev/null || true
     session_close
 }
 session_open
-trap end EXIT
+trap finish EXIT
 session_pulse
 session_record
 wine_prefix "$session/wine" || fail "wineboot did not make the prefix"
