@@ -361,6 +361,7 @@ wait_for 30 eval '[ ! -e "$program_dir/tallomir.exe" ] && [ ! -e "$lnk" ]' ||
     fail "after uninstalling: $(ls "$program_dir" 2>&1), shortcut $(ls "$lnk" 2>&1)"
 # The uninstaller runs on from a copy of itself: its own file goes last.
 wait_for 30 eval '[ ! -e "$program_dir/uninstall.exe" ]' || fail "the uninstaller is left"
+[ -d "$program_dir" ] || fail "the uninstaller removed the install folder with the user's files in it"
 (cd "$program_dir" && find . | LC_ALL=C sort) >"$session/left.txt"
 printf '%s\n' . ./demo "./demo/while awake" "./demo/while awake/my-own.txt" ./demo/notes.txt | LC_ALL=C sort | diff - "$session/left.txt" >&2 ||
     fail "the uninstaller left other than the user's files, or removed one of them"
