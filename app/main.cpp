@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -20,11 +21,11 @@ namespace {
 std::optional<int> EndEarly(const ParsedOptions& parsed)
 {
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tallomir: %s\n%s", parsed.error.c_str(), UsageText().c_str());
+        AnswerCommandLine("tallomir: " + parsed.error + "\n" + UsageText(), true);
         return 2;
     }
     if (parsed.options.help || parsed.options.version) {
-        std::fputs((parsed.options.help ? UsageText() : VersionText()).c_str(), stdout);
+        AnswerCommandLine(parsed.options.help ? UsageText() : VersionText(), false);
         return 0;
     }
     return std::nullopt;

@@ -24,8 +24,44 @@ stage=$build/stage/Tallomir
 rm -rf "$build/stage"
 cmake --install "$build" --prefix "$stage" --strip >&2
 
+# The files the installer writes, by name: it writes them, looks for files of
+# the same names that are not its own, and its uninstaller removes exactly
+# them and then the folders they leave empty, deepest first.
+# A name as NSIS reads it inside double quotes: $ doubled, " escaped.
+nsis_name() { local s=${1//\$/\$\$}; printf '%s' "${s//\"/\$\\\"}"; }
+# A path in the install folder, from its path in the stage (./x/y).
+target() { local s; s=$(nsis_name "${1#.}"); printf '"$INSTDIR%s"' "${s//\//\\}"; }
+files_nsh=$build/stage/files.nsh
+{
+    echo '!macro InstallFiles'
+    while IFS= read -r dir; do
+        echo "    SetOutPath $(target "$dir")"
+        find "$stage/$dir" -mindepth 1 -maxdepth 1 -type f | LC_ALL=C sort | while IFS= read -r file; do
+            echo "    File \"$(nsis_name "$file")\""
+        done
+    done < <(cd "$stage" && find . -type d | LC_ALL=C sort)
+    echo '!macroend'
+    echo '!macro FindInstalledFiles LIST'
+    # Each found name goes in front of the list: the list is built last file first.
+    (cd "$stage" && find . -type f | LC_ALL=C sort -r) | while IFS= read -r file; do
+        name=$(nsis_name "${file#./}")
+        echo "    \${If} \${FileExists} $(target "$file")"
+        echo "        StrCpy \${LIST} \"${name//\//\\}\$\\r\$\\n\${LIST}\""
+        echo "    \${EndIf}"
+    done
+    echo '!macroend'
+    echo '!macro RemoveInstalledFiles'
+    (cd "$stage" && find . -type f | LC_ALL=C sort) | while IFS= read -r file; do
+        echo "    Delete $(target "$file")"
+    done
+    (cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | while IFS= read -r dir; do
+        echo "    RMDir $(target "$dir")"
+    done
+    echo '!macroend'
+} >"$files_nsh"
+
 setup=$out/tallomir-$version-setup.exe
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" \
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" -DFILES="$files_nsh" \
     -DICON="$build/packaging/windows/tallomir.ico" "$root/packaging/windows/tallomir.nsi" >&2
 
 zip=$out/tallomir-$version-windows.zip

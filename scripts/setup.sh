@@ -30,6 +30,7 @@ windows_packages=(
     libgtest-dev                    # GoogleTest's sources, built for Windows
     imagemagick                     # the .ico from the PNGs
     nsis zip                        # the installer and the zip
+    icoutils                        # wrestool: the manifests and version read from the built .exe files
     wine wine64                     # the Windows tests
     python3                         # tests/windows/heard.py, what the sink heard
 )

@@ -4,6 +4,7 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <cstdio>
 
 static_assert(SoundSystem::kNoDevice == paNoDevice);
@@ -77,6 +78,20 @@ std::vector<DeviceRecord> SoundSystem::GetDevices() const
     return devices;
 }
 
+int FollowingOutput(const std::vector<DeviceRecord>& devices, int defaultOutput)
+{
+    const auto isDefault = [defaultOutput](const DeviceRecord& d) { return d.index == defaultOutput; };
+    const auto found = std::find_if(devices.begin(), devices.end(), isDefault);
+    // A default that cannot play stays what it is: not a choice to follow.
+    if (found == devices.end() || found->maxOutputChannels < 1)
+        return defaultOutput;
+    for (const DeviceRecord& device : devices) {
+        if (device.hostApi == found->hostApi && device.maxOutputChannels > 0)
+            return device.index;
+    }
+    return defaultOutput;
+}
+
 int SoundSystem::GetDefaultOutputDevice() const
 {
     if (!IsInitialized())
@@ -84,7 +99,7 @@ int SoundSystem::GetDefaultOutputDevice() const
     const int index = Pa_GetDefaultOutputDevice();
     if (index < 0 || !Pa_GetDeviceInfo(index))
         return kNoDevice;
-    return index;
+    return DefaultOutputToPlayOn(GetDevices(), index);
 }
 
 std::optional<DeviceRecord> SoundSystem::GetDevice(int index) const

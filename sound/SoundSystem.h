@@ -23,6 +23,14 @@ struct DeviceRecord {
 // "NAME (index= I, in/out= IN/OUT, API= A" (the text has no closing parenthesis).
 std::string DeviceDisplayText(const DeviceRecord& device);
 
+// The output that follows the system's default as it changes: the first
+// output of the default output's host API, which for MME is the sound mapper
+// ("... Sound Mapper - Output"). PortAudio's own default for MME is the device
+// Windows named as preferred when PortAudio started, kept until a restart.
+// Returns the default itself when it is kNoDevice, not in the list or has no
+// output channels.
+int FollowingOutput(const std::vector<DeviceRecord>& devices, int defaultOutput);
+
 class SoundSystem {
 public:
     // PortAudio's paNoDevice.
@@ -32,7 +40,9 @@ public:
 
     bool IsInitialized() const;
     std::vector<DeviceRecord> GetDevices() const;  // in index order
-    int GetDefaultOutputDevice() const;             // kNoDevice when there is none
+    // kNoDevice when there is none. On Windows the output that follows the
+    // system's default output (see FollowingOutput), not PortAudio's default.
+    int GetDefaultOutputDevice() const;
     std::optional<DeviceRecord> GetDevice(int index) const;
 
     // GUI thread. Keeps what a stream's thread may still read after PortAudio

@@ -11,5 +11,11 @@ std::vector<std::string> CommandLine();
 // a file name there need not be UTF-8, and no text conversion may touch it.
 void KeepCommandLine(int argc, char** argv);
 
+// Answers the command line before any window opens (the usage, the version,
+// what was wrong with it) where the user who typed it reads: the output or,
+// for an error, the error stream. A Windows program that was given neither
+// writes to the console it was started from, or without one shows a box.
+void AnswerCommandLine(const std::string& text, bool error);
+
 void SetExitCode(int code);
 int GetExitCode();

@@ -15,14 +15,14 @@ session_open
 trap 'wineserver -k 2>/dev/null || true; session_close' EXIT
 session_xvfb
 session_pulse
-export WINEPREFIX=$session/wine WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+source "$here/../../tests/support/wine-prefix.sh"
+wine_prefix "$session/wine" || fail "wineboot did not make the prefix"
 # Our own server, in the foreground and persistent: its PID is known, and its
-# CPU counts with the program's (every wait and message passes it).
-mkdir -p "$WINEPREFIX"
+# CPU counts with the program's (every wait and message passes it). The one
+# that made the prefix is waited for first, as only one serves a prefix.
+wineserver -w
 session_start wineserver wineserver -f -p
 wineserver_pid=$last_pid
-wineboot -i >"$session/wineboot.log" 2>&1 || fail "wineboot did not make the prefix"
 cp -r "$here/../../demo" "$session/voices"
 cd "$session/voices"
 

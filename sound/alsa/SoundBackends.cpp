@@ -95,3 +95,7 @@ bool PrepareSoundBackends()
     NameStreamsForTheMixer();
     return AlsaConfigurationIsUsable();
 }
+
+// ALSA's default device is the sound server's, which itself follows the
+// desktop's default output.
+int DefaultOutputToPlayOn(const std::vector<DeviceRecord>&, int portAudioDefault) { return portAudioDefault; }

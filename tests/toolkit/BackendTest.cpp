@@ -72,6 +72,17 @@ TEST(Backend, PlacesControlsInLayoutUnitsAndFollowsTheWindowsSize)
     EXPECT_EQ(w.GetSize(), small) << "never below the minimum size";
 }
 
+TEST(Backend, TheClientAreaKeepsTheLayoutsSizeWhenTheFrameChangesAfterIt)
+{
+    // As the program's window orders it: the size first, then a frame that
+    // can be resized, minimised and maximised.
+    TopWindow w;
+    w.SetMinSize({Zx(560), Zy(332)});
+    w.SetSize({Zx(560), Zy(332)});
+    w.MaximizeBox().MinimizeBox().Sizeable();
+    EXPECT_EQ(w.GetSize(), (Size{Zx(560), Zy(332)}));
+}
+
 TEST(Backend, ControlsKeepWhatTheProgramSets)
 {
     Window w;

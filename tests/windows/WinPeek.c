@@ -5,6 +5,8 @@
  *                              a line "== CLASS" then its text (UTF-8)
  *   winpeek.exe boxes          each box standing: "== TITLE" then its controls
  *   winpeek.exe press-box      presses the button of the first box
+ *   winpeek.exe box-owner      the title of the window the first box belongs
+ *                              to (an empty line when it belongs to none)
  *   winpeek.exe close TITLE    sends the window WM_CLOSE
  *   winpeek.exe droplist       exits 0 when a drop list's list stands open
  *   winpeek.exe rect TITLE     where Wine places the window's client area on
@@ -77,12 +79,14 @@ struct Boxes {
     HWND first;
 };
 
-/* A box is a visible top-level window with an owner: the system's message
- * box as well as a box of the program's own. */
+/* A box is a visible top-level window with an owner, the system's message
+ * box as well as a box of the program's own, or a modal frame of no window's
+ * (a box shown before the program has a window). */
 static BOOL CALLBACK VisitBox(HWND window, LPARAM data)
 {
     struct Boxes* boxes = (struct Boxes*)data;
-    if (!IsWindowVisible(window) || !GetWindow(window, GW_OWNER))
+    const int modalFrame = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) != 0;
+    if (!IsWindowVisible(window) || (!GetWindow(window, GW_OWNER) && !modalFrame))
         return TRUE;
     if (!boxes->first)
         boxes->first = window;
@@ -107,7 +111,8 @@ static BOOL CALLBACK FindButton(HWND child, LPARAM data)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | rect TITLE | droplist | clipboard\n");
+        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | box-owner | close TITLE | rect TITLE | droplist"
+                        " | clipboard\n");
         return 2;
     }
     /* Line ends as the shell expects them, not the console's CR LF. */
@@ -125,6 +130,18 @@ int main(int argc, char** argv)
                 return 1;
             PostMessageW(button, BM_CLICK, 0, 0);
         }
+        return 0;
+    }
+    if (strcmp(command, "box-owner") == 0) {
+        struct Boxes boxes = {0, NULL};
+        EnumWindows(VisitBox, (LPARAM)&boxes);
+        if (!boxes.first)
+            return 1;
+        HWND owner = GetWindow(boxes.first, GW_OWNER);
+        if (owner)
+            PrintText(owner);
+        else
+            putchar('\n');
         return 0;
     }
     if (strcmp(command, "droplist") == 0) {

@@ -23,9 +23,8 @@ trap 'end_wine; session_close' EXIT
 session_xvfb
 session_pulse
 session_record
-export WINEPREFIX=$session/wine WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-wineboot -i >"$session/wineboot.log" 2>&1 || { cat "$session/wineboot.log" >&2; fail "wineboot did not make the prefix"; }
+source "$here/../support/wine-prefix.sh"
+wine_prefix "$session/wine" || fail "wineboot did not make the prefix"
 
 peek() { wine "$winpeek" "$@" 2>/dev/null; }
 # Wine maps a click by where it believes the window stands: until it has seen
@@ -85,9 +84,28 @@ first_voice "$from" >/dev/null || fail "the sink heard nothing of PortAudio's MM
     fail "the sink did not hear PortAudio's MME tone bit for bit"
 echo "wine-e2e: PortAudio MME under Wine reached the sink bit for bit"
 
-# --- Install, per user, silently.
-wine "$setup" /S /CurrentUser || fail "the setup program failed"
 users=$WINEPREFIX/drive_c/users
+# Wine's programs exit with a status of their own: the setup program's too.
+setup_status() { local status=0; wine "$setup" "$@" || status=$?; echo "$status"; }
+
+# --- A file of the user's with the name of one of the installer's is never
+# replaced without asking: a silent install into that folder fails and
+# writes nothing.
+taken=$WINEPREFIX/drive_c/taken
+mkdir -p "$taken"
+echo "the user's own license" >"$taken/license.txt"
+status=$(setup_status /S /CurrentUser /D=C:\\taken)
+[ "$status" -ne 0 ] || fail "the setup program installed over a file of the user's (status 0)"
+[ "$(cat "$taken/license.txt")" = "the user's own license" ] || fail "the setup program replaced the user's license.txt"
+[ ! -e "$taken/tallomir.exe" ] || fail "the setup program wrote into a folder holding a file of the user's"
+echo "wine-e2e: a silent install into a folder holding a file of the user's of the same name refused (status $status)"
+
+# --- Install, per user, silently, starting at login, into the per-user
+# programs folder where a demo folder of the user's is already.
+user_programs=$(find "$users" -mindepth 3 -maxdepth 3 -path '*/AppData/Local' ! -path '*/Public/*' | head -1)/Programs
+mkdir -p "$user_programs/Tallomir/demo"
+echo "notes" >"$user_programs/Tallomir/demo/notes.txt"
+wine "$setup" /S /CurrentUser /Autostart || fail "the setup program failed"
 wait_for 30 eval 'find "$users" -path "*/Programs/Tallomir/tallomir.exe" | grep -q .' || fail "nothing installed"
 program_dir=$(dirname "$(find "$users" -path '*/Programs/Tallomir/tallomir.exe' | head -1)")
 user_dir=${program_dir%/AppData/*}
@@ -96,6 +114,37 @@ lnk=$(find "$users" -path '*Start Menu/Programs/Tallomir.lnk' | head -1)
 [ -f "$program_dir/uninstall.exe" ] && [ -f "$program_dir/license.txt" ] && [ -d "$program_dir/demo/while awake" ] ||
     fail "the install folder lacks a part: $(ls "$program_dir")"
 home=$user_dir/Documents/Tallomir
+[ "$program_dir" = "$user_programs/Tallomir" ] || fail "installed into $program_dir, not $user_programs/Tallomir"
+
+# reg_value KEY NAME: a value as reg.exe shows it (type, then data).
+reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *\(REG_[A-Z_]*\) *\(.*\)$/\1 \2/p"; }
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallomir'
+autostart=$(reg_value "$run_key" Tallomir)
+[ "$autostart" = "REG_SZ \"$(winepath -w "$program_dir/tallomir.exe")\" --voices-home --run" ] ||
+    fail "/Autostart wrote '$autostart' into the Run key"
+for name in Publisher DisplayVersion DisplayIcon EstimatedSize; do
+    [ -n "$(reg_value "$uninstall_key" "$name" | cut -d' ' -f2-)" ] || fail "the uninstall entry has no $name"
+done
+size_kb=$(( $(reg_value "$uninstall_key" EstimatedSize | cut -d' ' -f2) ))
+[ "$size_kb" -gt 100 ] || fail "EstimatedSize is $size_kb KB"
+level=$(wrestool -x --raw --type=24 "$program_dir/uninstall.exe" | sed -n 's/.*requestedExecutionLevel[^>]*level="\([A-Za-z]*\)".*/\1/p')
+[ "$level" = highestAvailable ] || fail "the uninstaller asks for '$level', not 'highestAvailable'"
+[ -f "$program_dir/demo/notes.txt" ] || fail "the install removed the user's demo folder"
+echo "wine-e2e: installed beside the user's own demo folder; Run key, uninstall entry ($size_kb KB) and the uninstaller's level written"
+
+# --- The command line answered: on the output it was given, or in a box
+# where there is none, with Linux's statuses.
+help_status=0
+help=$(wine "$program_dir/tallomir.exe" --help 2>/dev/null) || help_status=$?
+[ "$help_status" -eq 0 ] && grep -q "^Usage: tallomir" <<<"$help" || fail "--help printed '$help' (status $help_status)"
+session_start bogus wine start /wait /unix "$program_dir/tallomir.exe" --bogus
+wait_for 30 eval 'peek boxes | grep -q "unknown option .--bogus."' || fail "--bogus showed no box: $(peek boxes)"
+peek press-box || fail "no --bogus box to close"
+bogus_status=0
+session_wait bogus || bogus_status=$?
+[ "$bogus_status" -eq 2 ] || fail "--bogus exited with status $bogus_status, not 2"
+echo "wine-e2e: --help answered on its output, --bogus in a box, statuses 0 and 2"
 
 # start_from_shortcut: from the Start-menu shortcut, as a user does; the window found.
 start_from_shortcut() {
@@ -244,6 +293,28 @@ chains=$(echo "$log" | sed -n 's/^Started voice \([0-9]\) file: .*/\1/p' | sort 
 close_program
 echo "wine-e2e: three chains started; with the broken file's box standing, another voice started and was heard"
 
+# --- The window closed while a box stands over it: the box belongs to the
+# window and goes with it, and the program ends with status 0, no process left.
+mv "$home/while awake/tone.wav" "$session/tone.wav"
+start_from_shortcut
+press 44 14
+wait_for 30 eval 'peek boxes | grep -q "broken.wav"' || fail "no box for the broken file"
+owner=$(peek box-owner)
+[ "$owner" = "$title" ] || fail "the broken file's box belongs to '$owner', not to the window"
+close_program
+# Tallomir's processes in this prefix: other tests' Wine runs beside.
+ours_left() {
+    local pid
+    for pid in $(pgrep -f 'tallomir\.exe'); do
+        grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
+    done
+    return 0
+}
+left=$(ours_left)
+[ -z "$left" ] || fail "a Tallomir process is left: $left"
+mv "$session/tone.wav" "$home/while awake/tone.wav"
+echo "wine-e2e: the window closed while its box stood; the program ended with status 0, no process left"
+
 # --- Asleep: one voice at a time. The template is chosen in its list as a
 # user does: open it, go to the top, down so many, Enter.
 choose_template() {
@@ -284,8 +355,18 @@ echo "wine-e2e: asleep, $(echo "$voices" | wc -l) voices heard one at a time, on
 
 # --- Uninstall: the program goes, the voices home stays.
 uninstaller=$(winepath -w "$program_dir/uninstall.exe")
+echo "my own" >"$program_dir/demo/while awake/my-own.txt"
 wine "$uninstaller" /S /CurrentUser || fail "the uninstaller failed"
-wait_for 30 eval '[ ! -e "$program_dir" ] && [ ! -e "$lnk" ]' ||
+wait_for 30 eval '[ ! -e "$program_dir/tallomir.exe" ] && [ ! -e "$lnk" ]' ||
     fail "after uninstalling: $(ls "$program_dir" 2>&1), shortcut $(ls "$lnk" 2>&1)"
+# The uninstaller runs on from a copy of itself: its own file goes last.
+wait_for 30 eval '[ ! -e "$program_dir/uninstall.exe" ]' || fail "the uninstaller is left"
+[ -d "$program_dir" ] || fail "the uninstaller removed the install folder with the user's files in it"
+(cd "$program_dir" && find . | LC_ALL=C sort) >"$session/left.txt"
+printf '%s\n' . ./demo "./demo/while awake" "./demo/while awake/my-own.txt" ./demo/notes.txt | LC_ALL=C sort | diff - "$session/left.txt" >&2 ||
+    fail "the uninstaller left other than the user's files, or removed one of them"
+[ -z "$(reg_value "$run_key" Tallomir)" ] || fail "the uninstaller left the start at login"
+[ -z "$(reg_value "$uninstall_key" DisplayName)" ] || fail "the uninstaller left its entry"
+echo "wine-e2e: uninstalled; the user's files in the install folder stay, the start at login is gone"
 [ -f "$home/while awake/tone.wav" ] && [ -d "$home/while asleep" ] || fail "uninstalling touched the voices home"
 echo "wine-e2e: uninstalled; the program and its shortcut are gone, the voices home stays"

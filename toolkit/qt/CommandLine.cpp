@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <cstdio>
+
 namespace {
 
 std::vector<std::string>& Kept()
@@ -16,3 +18,5 @@ void KeepCommandLine(int argc, char** argv)
 }
 
 std::vector<std::string> CommandLine() { return Kept(); }
+
+void AnswerCommandLine(const std::string& text, bool error) { std::fputs(text.c_str(), error ? stderr : stdout); }

@@ -91,9 +91,9 @@ private:
 };
 
 // Sharp text and true pixel sizes at the screen's resolution: the layout
-// zoom follows the font the system gives at that resolution. The zoom is
-// taken once, so the program is aware of the system's resolution, not each
-// monitor's: on a monitor of another resolution the system scales the window.
+// zoom follows the font the system gives at that resolution, taken once.
+// The program's manifest asks for this before it starts (per monitor where
+// the system can); the call stands for the test programs, which have none.
 void BecomeDpiAware() { SetProcessDPIAware(); }
 
 } // namespace

@@ -16,13 +16,63 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 22;
 
+// Places a box of the given size at the middle of its owner, or of the
+// screen's work area when it has none.
+void CentreOver(HWND box, HWND owner, int width, int height)
+{
+    RECT over{};
+    if (owner)
+        GetWindowRect(owner, &over);
+    else
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
+    const int x = std::max(0, static_cast<int>(over.left + over.right - width) / 2);
+    const int y = std::max(0, static_cast<int>(over.top + over.bottom - height) / 2);
+    SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Windows puts a message box over its owner, Wine in the middle of the
+// screen: while one is shown, a hook puts each message box over its owner
+// when it first comes up, and marks it so that a box the user moved stays.
+class MessageBoxesCentred {
+public:
+    MessageBoxesCentred() : hook(SetWindowsHookExW(WH_CBT, Procedure, nullptr, GetCurrentThreadId())) {}
+    ~MessageBoxesCentred()
+    {
+        if (hook)
+            UnhookWindowsHookEx(hook);
+    }
+    MessageBoxesCentred(const MessageBoxesCentred&) = delete;
+    MessageBoxesCentred& operator=(const MessageBoxesCentred&) = delete;
+
+private:
+    static constexpr wchar_t kCentred[] = L"TallomirCentred";
+
+    static LRESULT CALLBACK Procedure(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        wchar_t windowClass[8];
+        if (code == HCBT_ACTIVATE && GetClassNameW(box, windowClass, 8) && lstrcmpW(windowClass, L"#32770") == 0 &&
+            GetWindow(box, GW_OWNER) && !GetPropW(box, kCentred)) {
+            SetPropW(box, kCentred, reinterpret_cast<HANDLE>(1));
+            RECT r{};
+            GetWindowRect(box, &r);
+            CentreOver(box, GetWindow(box, GW_OWNER), r.right - r.left, r.bottom - r.top);
+        }
+        if (code == HCBT_DESTROYWND)
+            RemovePropW(box, kCentred);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    HHOOK hook;
+};
+
 // A modal box with an icon, a read-only scrolling pane and an OK button.
 class LongTextBox {
 public:
     LongTextBox(PromptKind kind, const std::wstring& text)
     {
         static const wchar_t* const windowClass = RegisterWindowClass(L"TallomirLongTextBox", Procedure);
-        owner = GetActiveWindow();
+        owner = BoxOwner();
         const int paneWidth = Zx(kPaneWidth);
         const int paneHeight = Zy(kPaneHeight);
         const int gap = Zx(kGap);
@@ -83,17 +133,7 @@ private:
         return child;
     }
 
-    void Centre(int width, int height)
-    {
-        RECT over{};
-        if (owner)
-            GetWindowRect(owner, &over);
-        else
-            SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
-        const int x = std::max(0, static_cast<int>(over.left + over.right - width) / 2);
-        const int y = std::max(0, static_cast<int>(over.top + over.bottom - height) / 2);
-        SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    void Centre(int width, int height) { CentreOver(box, owner, width, height); }
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
@@ -135,11 +175,16 @@ std::wstring WithWindowsLineBreaks(const std::wstring& text)
 
 void native::ShowBox(PromptKind kind, const std::string& text, bool)
 {
+    // The window was closed while something was still to be said: the
+    // program is ending, and a box without its window would keep it alive.
+    if (TopWindowClosing())
+        return;
     const UINT icon = kind == PromptKind::Exclamation ? MB_ICONEXCLAMATION : MB_ICONINFORMATION;
     const std::wstring wide = Wide(text);
     // Either box shows its text literally, and a line feed breaks the line.
     if (wide.size() <= kLongTextChars) {
-        MessageBoxW(GetActiveWindow(), wide.c_str(), ProgramName().c_str(), MB_OK | icon);
+        const MessageBoxesCentred centred;
+        MessageBoxW(BoxOwner(), wide.c_str(), ProgramName().c_str(), MB_OK | icon);
         return;
     }
     MessageBeep(icon);

@@ -3,6 +3,69 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr wchar_t kTopWindowClass[] = L"TallomirTopWindow";
+// Set on a top window from its close until it is opened again.
+constexpr wchar_t kClosingProperty[] = L"TallomirClosing";
+
+// Calls visit for each top window of this thread, until it returns false.
+template <typename Visit>
+void ForEachTopWindow(Visit visit)
+{
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            wchar_t windowClass[32];
+            if (!GetClassNameW(window, windowClass, 32) || lstrcmpW(windowClass, kTopWindowClass) != 0)
+                return TRUE;
+            return (*reinterpret_cast<Visit*>(data))(window) ? TRUE : FALSE;
+        },
+        reinterpret_cast<LPARAM>(&visit));
+}
+
+// A box standing over the window when it is closed would keep the program
+// alive in the box's own loop with no window left: it is closed with it.
+void CloseOwnedBoxes(HWND owner)
+{
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(data))
+                PostMessageW(window, WM_CLOSE, 0, 0);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(owner));
+}
+
+} // namespace
+
+HWND BoxOwner()
+{
+    // A window not shown yet (a box from its construction) owns the box as
+    // well: it comes up disabled under it.
+    HWND shown = nullptr;
+    HWND hidden = nullptr;
+    ForEachTopWindow([&](HWND window) {
+        if (IsWindowVisible(window))
+            shown = window;
+        else if (!hidden)
+            hidden = window;
+        return !shown;
+    });
+    return shown ? shown : hidden;
+}
+
+bool TopWindowClosing()
+{
+    bool closing = false;
+    ForEachTopWindow([&closing](HWND window) {
+        closing = GetPropW(window, kClosingProperty) != nullptr;
+        return !closing;
+    });
+    return closing;
+}
+
 // The window class behind a TopWindow: reports resizes, keeps the minimum
 // size, hands its controls' notifications on and ends Run when closed.
 class TopWindow::Frame {
@@ -10,7 +73,7 @@ public:
     // Created before its TopWindow is: the window learns its owner afterwards.
     static HWND Create()
     {
-        static const wchar_t* const windowClass = RegisterWindowClass(L"TallomirTopWindow", Procedure);
+        static const wchar_t* const windowClass = RegisterWindowClass(kTopWindowClass, Procedure);
         return CreateWindowExW(WS_EX_CONTROLPARENT, windowClass, L"",
                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
@@ -63,10 +126,13 @@ private:
             // Closing ends Run; the window itself goes with the TopWindow.
             if (owner)
                 owner->frame->closed = true;
+            SetPropW(window, kClosingProperty, reinterpret_cast<HANDLE>(1));
+            CloseOwnedBoxes(window);
             ShowWindow(window, SW_HIDE);
             PostMessageW(window, WM_NULL, 0, 0);
             return 0;
         case WM_NCDESTROY:
+            RemovePropW(window, kClosingProperty);
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             break;
         }
@@ -104,9 +170,13 @@ std::string TopWindow::GetTitle() const
 void TopWindow::ApplyFlags()
 {
     const HWND window = Hwnd(*this);
+    // A frame of another width keeps the client area as it was: the layout
+    // was given that size, as on Linux.
+    RECT client{};
+    GetClientRect(window, &client);
     SetWindowLongPtrW(window, GWL_STYLE, Frame::Style(*this));
-    SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    const SIZE outer = Frame::OuterSize(window, {client.right, client.bottom});
+    SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TopWindow::SetMinSize(Size size) { minSize = size; }
@@ -124,6 +194,7 @@ void TopWindow::Resized() { LayoutChildren(); }
 void TopWindow::Open()
 {
     frame->closed = false;
+    RemovePropW(Hwnd(*this), kClosingProperty);
     ShowWindow(Hwnd(*this), SW_SHOW);
     SetForegroundWindow(Hwnd(*this));
 }

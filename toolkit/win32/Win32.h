@@ -45,5 +45,13 @@ bool RouteParentMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam,
 // ends the loop and is posted again, for the loop outside to end on.
 void RunMessagesUntil(HWND window, const bool& done);
 
+// The window a box belongs to: the program's top window, the one shown where
+// there are more, or none before there is one. A box stands centred on it
+// and the window takes no input while the box stands.
+HWND BoxOwner();
+// True once a top window has been closed and the program is ending: no box
+// may open any more, as nobody would see it.
+bool TopWindowClosing();
+
 // The program file's name without its extension: the title of the message boxes.
 std::wstring ProgramName();

@@ -1,0 +1,12 @@
+#include "SoundBackends.h"
+
+// Windows' MME host API prints nothing, and a GUI program there has no
+// console: no noise to silence, no configuration to check.
+bool PrepareSoundBackends() { return true; }
+
+// PortAudio keeps the output Windows preferred when it started; the sound
+// mapper follows the system's default output as it changes.
+int DefaultOutputToPlayOn(const std::vector<DeviceRecord>& devices, int portAudioDefault)
+{
+    return FollowingOutput(devices, portAudioDefault);
+}
