@@ -58,7 +58,7 @@ void AppMain()
         ChooseTemplateByName(window, *options.templateName);
     else if (schedule)
         schedule->ChooseTemplateOfTheHour();
-    const MediaControls mediaControls(window);
+    const MediaControls mediaControls(PlayerViewOf(window));
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)
         window.PostCallback([&window] { window.RunClicked(); });
