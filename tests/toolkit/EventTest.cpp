@@ -2,22 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <utility>
+#include <vector>
 
 TEST(Event, RemovingOneHandlerLeavesTheOthersInOrder)
 {
     Event<int> event;
-    std::string calls;
-    event << [&](int n) { calls += "a" + std::to_string(n); };
-    const Event<int>::Key b = event.Add([&](int n) { calls += "b" + std::to_string(n); });
-    event << [&](int n) { calls += "c" + std::to_string(n); };
+    std::vector<std::pair<char, int>> calls;
+    event << [&](int n) { calls.emplace_back('a', n); };
+    const Event<int>::Key b = event.Add([&](int n) { calls.emplace_back('b', n); });
+    event << [&](int n) { calls.emplace_back('c', n); };
 
     event(1);
     event.Remove(b);
     event(2);
     event.Remove(b);  // twice: nothing else goes
     event(3);
-    EXPECT_EQ(calls, "a1b1c1a2c2a3c3");
+    const std::vector<std::pair<char, int>> expected = {{'a', 1}, {'b', 1}, {'c', 1}, {'a', 2},
+                                                        {'c', 2}, {'a', 3}, {'c', 3}};
+    EXPECT_EQ(calls, expected);
 }
 
 TEST(Event, AKeyFromBeforeAReplacementRemovesNothingAfterIt)
