@@ -1,6 +1,6 @@
 #include "SoundSystem.h"
 
-#include "PortAudioPrints.h"
+#include "StderrFilter.h"
 
 #include <portaudio.h>
 

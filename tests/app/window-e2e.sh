@@ -10,12 +10,8 @@ source "$(dirname "$0")/../support/main-window.sh"
 
 open_desktop
 start_program "$program" "$demo"
-sleep 0.5  # let the window paint before the picture is taken
-
-import -window root "$session/shot.png"
+screenshot "$session/shot.png"
 [ -n "$shot" ] && cp "$session/shot.png" "$shot"
-colours=$(identify -format '%k' "$session/shot.png")
-[ "$colours" -gt 16 ] || fail "the screenshot is nearly blank ($colours colours)"
 
 click 44 14  # Run
 captured() { [ -n "$(find "$session/captures" -name 'stream-*.raw' -size +1k)" ]; }

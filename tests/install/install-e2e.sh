@@ -97,6 +97,8 @@ start_from_menu() {  # start_from_menu XDG_DATA_HOME LOG
     (cd "$work/elsewhere" && XDG_DATA_HOME=$1 PATH="$root/usr/bin:$PATH" exec "${exec_words[@]}") >"$2" 2>&1 &
     app_pid=$!
     remember app "$app_pid"
+    # A failure reports the program's output from here.
+    ln -sf "$2" "$session/app.log"
 }
 close_and_wait() {  # close_and_wait WINDOW EXPECTED_STATUS LOG
     "$xclose" "$1"
@@ -113,10 +115,8 @@ start_from_menu "$data" "$work/first.log"
 wait_for 30 main_window || { cat "$work/first.log"; fail "no window titled '$title'"; }
 find_window
 diff -r "$source_root/demo" "$home" || fail "the voices home does not hold exactly the demo templates"
-sleep 0.5  # let the window paint before the picture is taken
-import -window root "$work/first.png"
+screenshot "$work/first.png"
 [ -n "$shots" ] && cp "$work/first.png" "$shots/from-menu.png"
-[ "$(identify -format '%k' "$work/first.png")" -gt 16 ] || fail "the screenshot is nearly blank"
 
 # Run; the first voice starts at once.
 click 44 14
@@ -158,8 +158,7 @@ refused() {  # refused XDG_DATA_HOME EXPECTED_TEXT [SCREENSHOT_NAME]
     grep -q "$2" "$work/refused.log" || { cat "$work/refused.log"; fail "the message does not say '$2'"; }
     ! main_window >/dev/null || fail "the main window opened although the home is unusable"
     if [ -n "$shots" ] && [ -n "${3:-}" ]; then
-        sleep 0.5
-        import -window root "$shots/$3"
+        screenshot "$shots/$3"
     fi
     close_and_wait "$(message_box)" 1 "$work/refused.log"
     [ ! -e "$1/tallomir" ] || [ -f "$1/tallomir" ] || fail "a voices home was made in $1"

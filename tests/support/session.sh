@@ -28,7 +28,9 @@
 #   session_close      ends everything by PID and removes the folder
 #                      (KEEP_SESSION=1 keeps the folder)
 #   wait_for SECONDS COMMAND...   polls until COMMAND succeeds
-#   fail MESSAGE...               says FAIL on stderr and exits 1
+#   fail MESSAGE...               says FAIL on stderr with what each started
+#                                 process printed and how it stands (and what
+#                                 the function $report_also says), exits 1
 # Called:
 #   session.sh run PART... -- PROGRAM [ARGS...]
 #       runs PROGRAM in a session of those parts (xvfb capture null pulse
@@ -44,7 +46,40 @@ session=
 last_pid=
 sink=tallomir_sink
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A script may name a function that says more of what stands at a failure.
+report_also=:
+fail() {
+    echo "FAIL: $*" >&2
+    report_programs >&2
+    "$report_also" >&2 || true
+    exit 1
+}
+
+# What each process the session started printed, and how it stands: a test
+# that fails says why the program did, not only what it missed.
+report_programs() {
+    [ -n "$session" ] && [ -f "$session/pid/order" ] || return 0
+    local name pid status
+    for name in $(cat "$session/pid/order"); do
+        [ -f "$session/$name.log" ] || continue
+        if [ -f "$session/pid/$name" ]; then
+            pid=$(cat "$session/pid/$name")
+            if kill -0 "$pid" 2>/dev/null; then
+                status="still running"
+            else
+                status=0
+                wait "$pid" 2>"$session/wait.err" || status=$?
+                # Another shell's child: its status is not ours to read.
+                if grep -q "not a child" "$session/wait.err"; then status="ended"; else status="ended with status $status"; fi
+            fi
+        else
+            status="ended"
+        fi
+        echo "--- $name ($status); the last of its output:"
+        # Xvfb's notes on the displays it passed over say nothing of the failure.
+        grep -v '^_XSERVTrans' "$session/$name.log" | tail -n 40 || true
+    done
+}
 
 wait_for() {
     local limit=$(( $1 * 10 ))
@@ -128,7 +163,10 @@ session_xvfb() {
     need xvfb Xvfb
     need xdotool xdotool
     # Xvfb writes its display number to the descriptor once it accepts clients.
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session/display" >"$session/xvfb.log" 2>&1 &
+    # Without -noreset the server resets whenever its last client leaves (a
+    # polling xdotool, say), and a client that connects meanwhile is refused:
+    # Qt then aborts with "could not load the Qt platform plugin xcb".
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$session/display" >"$session/xvfb.log" 2>&1 &
     remember xvfb $!
     wait_for 20 grep -q . "$session/display" || { cat "$session/xvfb.log" >&2; fail "Xvfb did not start"; }
     export DISPLAY=":$(head -1 "$session/display")"
@@ -227,11 +265,15 @@ session_pipewire() {
     session_start pipewire env XDG_RUNTIME_DIR="$session/pipewire" pipewire
     wait_for 10 test -S "$session/pipewire/pipewire-0" || fail "pipewire did not come up"
     session_start wireplumber env XDG_RUNTIME_DIR="$session/wireplumber" wireplumber
+    # Until the session manager has made the default metadata, pipewire-pulse
+    # answers set-default-sink with "Not supported".
+    wait_for 30 eval 'XDG_RUNTIME_DIR="$session/pipewire" pw-metadata -n default | grep -q "Found \"default\" metadata"' ||
+        fail "wireplumber made no default metadata"
     session_start pipewire-pulse env XDG_RUNTIME_DIR="$session/pulse" pipewire-pulse
     wait_for 10 pactl info || fail "pipewire-pulse did not come up"
     pactl info | grep -q "on PipeWire" || fail "the sound server is not PipeWire: $(pactl info | grep 'Server Name')"
     pactl load-module module-null-sink sink_name=$sink >/dev/null || fail "no null sink"
-    pactl set-default-sink $sink
+    pactl set-default-sink $sink || fail "the null sink cannot be made the default"
     # The graph runs at 48 kHz unless told otherwise and would resample our
     # 44.1 kHz voices; at their own rate the sink's monitor gives back the very
     # bytes that were played (16-bit samples survive the graph's float exactly).

@@ -6,6 +6,9 @@
  *   winpeek.exe boxes          each box standing: "== TITLE" then its controls
  *   winpeek.exe press-box      presses the button of the first box
  *   winpeek.exe close TITLE    sends the window WM_CLOSE
+ *   winpeek.exe droplist       exits 0 when a drop list's list stands open
+ *   winpeek.exe rect TITLE     where Wine places the window's client area on
+ *                              the screen: "LEFT TOP WIDTH HEIGHT"
  *   winpeek.exe clipboard      the clipboard's text (UTF-8), then empties it, so
  *                              that a copy that failed is not read as a new one
  * Exits 1 when there is no such window (no box for press-box). */
@@ -104,7 +107,7 @@ static BOOL CALLBACK FindButton(HWND child, LPARAM data)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | clipboard\n");
+        fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | close TITLE | rect TITLE | droplist | clipboard\n");
         return 2;
     }
     /* Line ends as the shell expects them, not the console's CR LF. */
@@ -123,6 +126,11 @@ int main(int argc, char** argv)
             PostMessageW(button, BM_CLICK, 0, 0);
         }
         return 0;
+    }
+    if (strcmp(command, "droplist") == 0) {
+        /* An open drop list shows its items in a top-level window of this class. */
+        HWND list = FindWindowW(L"ComboLBox", NULL);
+        return list && IsWindowVisible(list) ? 0 : 1;
     }
     if (strcmp(command, "clipboard") == 0) {
         if (!OpenClipboard(NULL))
@@ -148,6 +156,14 @@ int main(int argc, char** argv)
     }
     if (strcmp(command, "close") == 0) {
         PostMessageW(top, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (strcmp(command, "rect") == 0) {
+        RECT client;
+        POINT origin = {0, 0};
+        if (!GetClientRect(top, &client) || !ClientToScreen(top, &origin))
+            return 1;
+        printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
         return 0;
     }
     return 2;

@@ -28,12 +28,27 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 wineboot -i >"$session/wineboot.log" 2>&1 || { cat "$session/wineboot.log" >&2; fail "wineboot did not make the prefix"; }
 
 peek() { wine "$winpeek" "$@" 2>/dev/null; }
+# Wine maps a click by where it believes the window stands: until it has seen
+# the move, a click meant for Run lands beside it.
+wine_sees_placed() { [ "$(peek rect "$title")" = "0 0 $WIDTH $HEIGHT" ]; }
+placed_also=wine_sees_placed
+# "wine start" hands the shortcut to Wine's shell, which may end before the
+# program has shown its window.
+program_process=
+# A failure tells what boxes stand: a box is where the program says why.
+boxes_standing() { echo "--- boxes standing:"; peek boxes || echo "(none)"; }
+report_also=boxes_standing
 # The log as a user copies it: a click into it, select all, copy.
 log_text() {
     press 100 200
     xdotool key ctrl+a ctrl+c
-    sleep 0.2
-    peek clipboard || true
+    # The copy lands when the program has handled the keys: until then the
+    # clipboard holds no text (each read empties it).
+    local text
+    for _ in $(seq 100); do
+        text=$(peek clipboard) && { printf '%s\n' "$text"; return 0; }
+        sleep 0.1
+    done
 }
 # Seconds of sound the sink has passed so far: the recording is the clock.
 recorded() { awk -v b="$(stat -c %s "$TALLOMIR_RECORDING")" 'BEGIN { printf "%.2f", b / 176400 }'; }
@@ -104,8 +119,7 @@ started_name() { log_text | sed -n "s/^Started voice $1 file: //p" | head -1; }
 start_from_shortcut
 wait_for 10 test -d "$home/while awake" || fail "no voices home at $home"
 diff -r "$program_dir/demo" "$home" >/dev/null || fail "the voices home is not a copy of the demo templates"
-import -window root "$session/first-start.png"
-[ "$(identify -format '%k' "$session/first-start.png")" -gt 16 ] || fail "the screenshot is nearly blank"
+screenshot "$session/first-start.png"
 
 from=$(recorded)
 press 44 14
@@ -165,11 +179,15 @@ start_from_shortcut
 from=$(recorded)
 press 44 14
 wait_for 10 eval '[ -n "$(segments_since "$from")" ]' || fail "the long voice was not heard"
-sleep 1
+# The sink's recording is the clock: a second of the voice, then Stop, then
+# two seconds in which nothing more may sound.
+recorded_past() { awk -v now="$(recorded)" -v t="$1" 'BEGIN { exit !(now > t) }'; }
+heard_at=$(recorded)
+wait_for 30 recorded_past "$(awk -v t="$heard_at" 'BEGIN { print t + 1 }')"
 stopped_at=$(recorded)
 press 44 14
 wait_for 10 label_is run || fail "Stop did not turn the button back into run"
-sleep 2
+wait_for 30 recorded_past "$(awk -v t="$stopped_at" 'BEGIN { print t + 2 }')"
 voice=$(segments_since "$from")
 [ "$(echo "$voice" | wc -l)" -eq 1 ] || fail "more than one sound after Run: $voice"
 read -r _ end length _ <<<"$voice"
@@ -232,11 +250,11 @@ choose_template() {
     local downs
     for downs in 0 1 2 3; do
         press 262 37
-        sleep 0.3
+        wait_for 10 peek droplist || return 1
         xdotool key Home
         for _ in $(seq "$downs"); do xdotool key Down; done
         xdotool key Return
-        sleep 0.3
+        wait_for 10 eval '! peek droplist' || return 1
         peek texts "$title" | grep -qx "$1" && return 0
     done
     return 1

@@ -9,7 +9,7 @@
 // Splits what is written into lines and drops PortAudio's. A line is held
 // back only while its start could still be one of PortAudio's, so a message
 // cut short by a crash is seen as far as it got.
-class PrintFilter {
+class StderrFilter {
 public:
     // The bytes to pass on, in order.
     std::string Feed(std::string_view bytes);

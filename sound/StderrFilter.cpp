@@ -1,4 +1,4 @@
-#include "PortAudioPrints.h"
+#include "StderrFilter.h"
 
 #include <cstdio>
 
@@ -15,17 +15,17 @@ constexpr std::string_view kFailedIn = "' failed in '";
 
 }  // namespace
 
-bool PrintFilter::IsPortAudioLine(std::string_view line)
+bool StderrFilter::IsPortAudioLine(std::string_view line)
 {
     return line.starts_with(kExpression) && line.find(kFailedIn) != std::string_view::npos;
 }
 
-bool PrintFilter::MayBecomePortAudioLine(std::string_view start)
+bool StderrFilter::MayBecomePortAudioLine(std::string_view start)
 {
     return start.size() <= kExpression.size() ? kExpression.starts_with(start) : start.starts_with(kExpression);
 }
 
-std::string PrintFilter::Feed(std::string_view bytes)
+std::string StderrFilter::Feed(std::string_view bytes)
 {
     std::string out;
     while (!bytes.empty()) {
@@ -60,7 +60,7 @@ namespace {
 // Called with the stream's lock held, so one filter serves every thread.
 ssize_t WriteFiltered(void* cookie, const char* bytes, size_t size)
 {
-    const std::string out = static_cast<PrintFilter*>(cookie)->Feed({bytes, size});
+    const std::string out = static_cast<StderrFilter*>(cookie)->Feed({bytes, size});
     for (size_t done = 0; done < out.size();) {
         const ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
         if (n <= 0)
@@ -75,7 +75,7 @@ ssize_t WriteFiltered(void* cookie, const char* bytes, size_t size)
 void FilterPortAudioPrints()
 {
     // Lives as long as the process: PortAudio's threads may print until the very end.
-    static PrintFilter filter;
+    static StderrFilter filter;
     static FILE* const filtered = [] {
         cookie_io_functions_t functions{};
         functions.write = WriteFiltered;

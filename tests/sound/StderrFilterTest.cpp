@@ -1,7 +1,7 @@
 // What reaches standard error once the sound system has started: everything
 // but PortAudio's own prints, however the writes split the lines.
 
-#include "PortAudioPrints.h"
+#include "StderrFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ constexpr const char* kTerminate = "terminate called after throwing an instance 
 // Feeds the writes one after another through one filter.
 std::string Through(const std::vector<std::string>& writes)
 {
-    PrintFilter filter;
+    StderrFilter filter;
     std::string out;
     for (const std::string& w : writes)
         out += filter.Feed(w);
@@ -35,7 +35,7 @@ std::string AnySplit(const std::string& text)
     return whole;
 }
 
-TEST(PrintFilter, DropsOnlyPortAudiosLines)
+TEST(StderrFilter, DropsOnlyPortAudiosLines)
 {
     struct Case {
         const char* name;
@@ -57,9 +57,9 @@ TEST(PrintFilter, DropsOnlyPortAudiosLines)
         EXPECT_EQ(AnySplit(c.in), c.out) << c.name;
 }
 
-TEST(PrintFilter, AnUnfinishedLineGoesOutAsSoonAsItCannotBePortAudios)
+TEST(StderrFilter, AnUnfinishedLineGoesOutAsSoonAsItCannotBePortAudios)
 {
-    PrintFilter filter;
+    StderrFilter filter;
     // A crash may leave no line feed: what came must already be out.
     EXPECT_EQ(filter.Feed("tallomir: fatal"), "tallomir: fatal");
     EXPECT_EQ(filter.Feed(" error\n"), " error\n");
