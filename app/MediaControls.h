@@ -3,15 +3,15 @@
 // the Run/Stop button would, and the desktop sees whether voices play and
 // which one started last. On Linux over D-Bus (MPRIS); elsewhere nothing.
 
-#include <memory>
+#include "PlayerView.h"
 
-class qndTallomirAPort;
+#include <memory>
 
 class MediaControls {
 public:
     // Without a session bus, or where the desktop has no such controls, the
     // program runs as it would without them, and says nothing.
-    explicit MediaControls(qndTallomirAPort& window);
+    explicit MediaControls(PlayerView player);
     ~MediaControls();
     MediaControls(const MediaControls&) = delete;
     MediaControls& operator=(const MediaControls&) = delete;

@@ -160,7 +160,7 @@ void qndTallomirAPort::VoiceFinished(int32_t tag)
     PostCallback([this, tag] {
         // The tag names no slot; whichever has gone quiet is closed.
         for (SoundSlot& slot : state.slots)
-            slot.CloseIfIdle();
+            slot.RestIfIdle();
         if (tag == state.playingOnceInd)
             state.playingOnceInd = -1;
         if (IsRunning())

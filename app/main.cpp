@@ -63,7 +63,7 @@ void AppMain()
     if (options.run || schedule)
         window.LeaveToItself();
     ChooseStartTemplate(window, options.templateName, schedule ? &*schedule : nullptr);
-    const MediaControls mediaControls(window);
+    const MediaControls mediaControls(PlayerViewOf(window));
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)
         window.PostCallback([&window] { window.RunClicked(); });

@@ -96,7 +96,7 @@ void qndTallomirAPort::RunClicked()
     // Pending timers are left alone: each checks the running state when it fires.
     for (SoundSlot& slot : state.slots) {
         slot.Abort();
-        slot.CloseIfIdle();
+        slot.RestIfIdle();
     }
     WhenPlayerChanged();
 }

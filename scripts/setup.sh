@@ -18,10 +18,10 @@ test_packages=(
     alsa-utils sox espeak-ng        # test recordings, aplay
     pulseaudio pulseaudio-utils     # the paced playback test's private sound server
     xvfb xdotool imagemagick libx11-dev  # the real window under a virtual X server
-    dbus playerctl                       # the media controls' test on a private session bus
+    dbus playerctl libglib2.0-bin        # the media controls on a private session bus; gdbus introspects them
     at-spi2-core python3-pyatspi         # the log read as a screen reader reads it
 )
-bench_packages=(libbenchmark-dev libsndfile1-dev valgrind python3)  # python3: bench/soak/tails-heard.py
+bench_packages=(libbenchmark-dev libsndfile1-dev valgrind heaptrack python3)  # python3: bench/soak/tails-heard.py
 package_packages=(dpkg-dev)     # dpkg-shlibdeps and dpkg-buildflags for scripts/package.sh
 windows_packages=(
     g++-mingw-w64-x86-64-posix      # the cross compiler, posix threads for std::thread

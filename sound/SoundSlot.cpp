@@ -45,6 +45,13 @@ void SoundSlot::CloseStream()
     SoundSystem::Get().KeepUntilExit(std::make_shared<const SampleBuffer>(std::move(samples)));
 }
 
+void SoundSlot::RestStream()
+{
+    if (stream.Rest())
+        return;
+    SoundSystem::Get().KeepUntilExit(std::make_shared<const SampleBuffer>(std::move(samples)));
+}
+
 void SoundSlot::SetFinishedCallback(std::function<void(int tag)> callback)
 {
     if (!callback) {
@@ -84,6 +91,7 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
         output.channelCount = file.channels;
         output.sampleFormat = format.sampleFormat;
         output.suggestedLatency = std::max(record->defaultLowOutputLatency, kMinOutputLatency);
+        output.keepWhenIdle = SoundStream::KeepsWhenIdle(record->hostApi);
         opened = stream.Open(tag, output);
     }
     blockAlign = static_cast<int16_t>(opened ? frameBytes : 0);
@@ -116,11 +124,12 @@ void SoundSlot::Abort()
         position = 0;
 }
 
-void SoundSlot::CloseIfIdle()
+void SoundSlot::RestIfIdle()
 {
     if (stream.IsActive())
         return;
-    CloseStream();
+    RestStream();
+    // A kept stream has stopped calling back: its samples may go all the same.
     samples.Release();
     position = 0;
 }

@@ -22,10 +22,11 @@ public:
     bool PlayFile(const std::string& path, int tag, int device);
     bool IsPlaying() const;
     void Abort();
-    // GUI thread. Closes the stream of a voice that has ended or was aborted,
-    // and lets its samples go: some hosts (MME under Wine) keep spending CPU
-    // on an open stream that plays nothing. A sounding voice is left alone.
-    void CloseIfIdle();
+    // GUI thread. Lets the stream of a voice that has ended or was aborted
+    // rest (SoundStream::Rest: closed where an open stream costs CPU while it
+    // plays nothing, else left to the next voice), and its samples go. A
+    // sounding voice is left alone.
+    void RestIfIdle();
 
     // Runs once on the audio thread when a playback ends (ran out, aborted or
     // closed while active), with the tag given to PlayFile. By then IsPlaying
@@ -59,6 +60,7 @@ private:
 
     bool TailHasPlayed(const StreamCallbackArgs& args) const;
     void CloseStream();
+    void RestStream();
 
     SoundStream stream;
     FailureReport failureReport;

@@ -78,6 +78,12 @@ void SoundStream::SetFinishedCallback(FinishedCallback callback)
     finishedCallback = std::make_shared<FinishedCallback>(std::move(callback));
 }
 
+bool SoundStream::KeepsWhenIdle(int hostApi)
+{
+    const PaHostApiInfo* info = Pa_GetHostApiInfo(hostApi);
+    return info && info->type != paMME;
+}
+
 bool SoundStream::Open(intptr_t userValue, const StreamOutput& output)
 {
     Close();
@@ -100,6 +106,7 @@ bool SoundStream::Open(intptr_t userValue, const StreamOutput& output)
         return false;
     handle = stream;
     userData = std::move(block);
+    keepWhenIdle = output.keepWhenIdle;
     Pa_SetStreamFinishedCallback(handle, FinishedTrampoline);
     return true;
 }
@@ -124,6 +131,13 @@ bool SoundStream::Abort()
         return true;
     const PaError error = Pa_AbortStream(handle);
     return error == paNoError || error == paStreamIsStopped;
+}
+
+bool SoundStream::Rest()
+{
+    if (keepWhenIdle)
+        return true;
+    return Close();
 }
 
 bool SoundStream::Close()

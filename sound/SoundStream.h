@@ -33,6 +33,8 @@ struct StreamOutput {
     int channelCount = 0;
     unsigned long sampleFormat = 0;
     double suggestedLatency = 0;
+    // Left open once its playback is over, until the next Open (see Rest).
+    bool keepWhenIdle = false;
 };
 
 class SoundStream {
@@ -55,8 +57,13 @@ public:
     void SetFlags(unsigned long value) { flags = value; }
     double SampleRate() const { return sampleRate; }
 
-    // Pa_OpenStream, then Pa_SetStreamFinishedCallback. False, with no
-    // stream, when PortAudio refuses.
+    // Whether a stream of this host API may stay open while it plays
+    // nothing: an open MME stream costs CPU under Wine, even stopped.
+    static bool KeepsWhenIdle(int hostApi);
+
+    // Closes the stream left open, then Pa_OpenStream and
+    // Pa_SetStreamFinishedCallback. False, with no stream, when PortAudio
+    // refuses.
     bool Open(intptr_t userValue, const StreamOutput& output);
     bool Start();
     // True while the stream runs and its end has not been announced: the
@@ -70,11 +77,19 @@ public:
     // The handle is forgotten either way; after a failed close the callback
     // block is kept alive until PortAudio is terminated.
     bool Close();
+    // Once a playback is over: closes the stream unless it was opened to be
+    // kept. A kept one is closed by the next Open, right before the new one
+    // is opened: on Linux a close and an open far apart (a voice's wait)
+    // left the heap fragmented, growing by a few hundred bytes a voice. It is
+    // not started again: a stream whose sound server went away while it
+    // rested hangs PortAudio's start. False as Close is.
+    bool Rest();
 
     struct UserData;
 
 private:
     void* handle = nullptr;  // PaStream*
+    bool keepWhenIdle = false;
     double sampleRate = kDefaultSampleRate;
     unsigned long framesPerBuffer = kFramesPerBuffer;
     unsigned long flags = 0;

@@ -1,7 +1,6 @@
 #include "MediaControls.h"
 
 #include "Utf8.h"
-#include "qndTallomirAPort.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -11,6 +10,7 @@
 #include <QDBusVirtualObject>
 #include <QFileInfo>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +28,33 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kVoiceTrack = QStringLiteral("/org/tallomir/voice/%1");
 const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
-const char* const kIntrospection = R"(
+// Everything the object answers, as Introspect returns it; the tables the
+// calls are checked against are read from it, so the two never disagree.
+const char* const kIntrospection = R"(<node>
+  <interface name="org.freedesktop.DBus.Introspectable">
+    <method name="Introspect"><arg name="xml_data" type="s" direction="out"/></method>
+  </interface>
+  <interface name="org.freedesktop.DBus.Peer">
+    <method name="Ping"/>
+    <method name="GetMachineId"><arg name="machine_uuid" type="s" direction="out"/></method>
+  </interface>
+  <interface name="org.freedesktop.DBus.Properties">
+    <method name="Get">
+      <arg name="interface_name" type="s" direction="in"/><arg name="property_name" type="s" direction="in"/>
+      <arg name="value" type="v" direction="out"/>
+    </method>
+    <method name="GetAll">
+      <arg name="interface_name" type="s" direction="in"/><arg name="properties" type="a{sv}" direction="out"/>
+    </method>
+    <method name="Set">
+      <arg name="interface_name" type="s" direction="in"/><arg name="property_name" type="s" direction="in"/>
+      <arg name="value" type="v" direction="in"/>
+    </method>
+    <signal name="PropertiesChanged">
+      <arg name="interface_name" type="s"/><arg name="changed_properties" type="a{sv}"/>
+      <arg name="invalidated_properties" type="as"/>
+    </signal>
+  </interface>
   <interface name="org.mpris.MediaPlayer2">
     <method name="Raise"/>
     <method name="Quit"/>
@@ -54,7 +80,7 @@ const char* const kIntrospection = R"(
     <method name="OpenUri"><arg name="Uri" type="s" direction="in"/></method>
     <signal name="Seeked"><arg name="Position" type="x"/></signal>
     <property name="PlaybackStatus" type="s" access="read"/>
-    <property name="Rate" type="d" access="read"/>
+    <property name="Rate" type="d" access="readwrite"/>
     <property name="Metadata" type="a{sv}" access="read"/>
     <property name="Volume" type="d" access="read"/>
     <property name="Position" type="x" access="read"/>
@@ -67,7 +93,52 @@ const char* const kIntrospection = R"(
     <property name="CanSeek" type="b" access="read"/>
     <property name="CanControl" type="b" access="read"/>
   </interface>
+</node>
 )";
+
+// One interface of the object: each method's input signature, and each
+// property's name in order with whether it can be set.
+struct Interface {
+    QString name;
+    QHash<QString, QString> methods;
+    QList<std::pair<QString, bool>> properties;
+
+    const std::pair<QString, bool>* Property(const QString& property) const
+    {
+        for (const auto& entry : properties) {
+            if (entry.first == property)
+                return &entry;
+        }
+        return nullptr;
+    }
+};
+
+QList<Interface> ReadInterfaces(const char* xml)
+{
+    QList<Interface> interfaces;
+    QXmlStreamReader reader(xml);
+    QString method;  // the method whose arguments follow; empty in a signal
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        const QStringView element = reader.name();
+        if (element == QLatin1String("interface")) {
+            interfaces.append({a.value("name").toString(), {}, {}});
+        } else if (element == QLatin1String("method")) {
+            method = a.value("name").toString();
+            interfaces.last().methods.insert(method, QString());
+        } else if (element == QLatin1String("signal")) {
+            method.clear();
+        } else if (element == QLatin1String("arg") && !method.isEmpty() && a.value("direction") == QLatin1String("in")) {
+            interfaces.last().methods[method] += a.value("type").toString();
+        } else if (element == QLatin1String("property")) {
+            interfaces.last().properties.append(
+                {a.value("name").toString(), a.value("access") == QLatin1String("readwrite")});
+        }
+    }
+    return interfaces;
+}
 
 // Without an address libdbus would launch a bus of its own for us; the
 // program asks only for one that is there.
@@ -84,49 +155,121 @@ bool SessionBusIsThere()
 }  // namespace
 
 // The object at /org/mpris/MediaPlayer2, answering every call by hand: no
-// meta-object code, and the window stays free of Qt's D-Bus types.
+// meta-object code, and the window stays free of Qt's D-Bus types. Qt's D-Bus
+// may call it on a thread of its own: the player is reached only through
+// posted callbacks, and what the desktop may ask is kept under the lock.
 struct MediaControls::Connection final : QDBusVirtualObject {
-    Connection(qndTallomirAPort& w, QDBusConnection bus) : window(w), bus(std::move(bus)) {}
+    Connection(PlayerView p, QDBusConnection bus)
+        : player(std::move(p)), bus(std::move(bus)), interfaces(ReadInterfaces(kIntrospection))
+    {
+    }
 
     QString introspect(const QString&) const override { return QString::fromLatin1(kIntrospection); }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        const QString member = message.member();
-        const QList<QVariant> args = message.arguments();
-        if (message.interface() == kProperties) {
-            const QString interface = args.value(0).toString();
-            if (member == QLatin1String("GetAll"))
-                return Reply(connection, message, QVariant(Properties(interface)));
-            if (member == QLatin1String("Get")) {
-                const QVariantMap all = Properties(interface);
-                const QString name = args.value(1).toString();
-                if (!all.contains(name))
-                    return Error(connection, message, "org.freedesktop.DBus.Error.UnknownProperty", name);
-                return Reply(connection, message, QVariant::fromValue(QDBusVariant(all.value(name))));
-            }
-            if (member == QLatin1String("Set"))
-                return Error(connection, message, "org.freedesktop.DBus.Error.PropertyReadOnly", args.value(1).toString());
+        if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
+        const QString member = message.member();
+        const Interface* interface = nullptr;
+        if (message.interface().isEmpty()) {
+            // Without an interface the member names the method, wherever it is.
+            for (const Interface& candidate : interfaces) {
+                if (candidate.methods.contains(member))
+                    interface = &candidate;
+            }
+        } else {
+            interface = Find(message.interface());
+            if (!interface)
+                return Error(connection, message, "UnknownInterface", "No interface " + message.interface());
         }
-        // Play, Pause and Stop only ever press the button when that changes
-        // something; PlayPause always does, as the button itself. The press
-        // is posted: it happens on the GUI thread, whichever thread Qt's D-Bus
-        // delivers on.
-        const bool play = member == QLatin1String("Play");
-        const bool stop = member == QLatin1String("Pause") || member == QLatin1String("Stop");
-        if (play || stop || member == QLatin1String("PlayPause")) {
-            window.PostCallback([&w = window, play, stop] {
-                if ((!play && !stop) || w.IsRunning() == stop)
-                    w.RunClicked();
-            });
+        if (!interface || !interface->methods.contains(member))
+            return Error(connection, message, "UnknownMethod", "No method " + member + " in " + message.interface());
+        const QString& signature = interface->methods[member];
+        if (message.signature() != signature) {
+            return Error(connection, message, "InvalidArgs",
+                         member + " takes (" + signature + "), not (" + message.signature() + ")");
         }
+        const QList<QVariant> args = message.arguments();
+        if (interface->name == kProperties)
+            return PropertyCall(member, args, connection, message);
+        if (member == QLatin1String("Introspect"))
+            return Reply(connection, message, introspect(kPath));
+        if (member == QLatin1String("GetMachineId"))
+            return Reply(connection, message, QString::fromLatin1(QDBusConnection::localMachineId()));
+        // Play, Pause and Stop press the button only when that changes
+        // something; PlayPause always does, as the button itself. The rest
+        // do nothing: nothing can seek, go next or back, raise or quit.
+        if (member == QLatin1String("Play"))
+            Press(false);
+        else if (member == QLatin1String("Pause") || member == QLatin1String("Stop"))
+            Press(true);
+        else if (member == QLatin1String("PlayPause"))
+            player.post([pressRun = player.pressRun] { pressRun(); });
         return Reply(connection, message, {});
     }
 
-    QVariantMap Properties(const QString& interface) const
+    // The press is posted: it happens on the GUI thread, whichever thread
+    // Qt's D-Bus delivers on, and only if the player is still as expected.
+    void Press(bool whileRunning)
     {
-        if (interface == kRoot) {
+        player.post([isRunning = player.isRunning, pressRun = player.pressRun, whileRunning] {
+            if (isRunning() == whileRunning)
+                pressRun();
+        });
+    }
+
+    bool PropertyCall(const QString& member, const QList<QVariant>& args, const QDBusConnection& connection,
+                      const QDBusMessage& message)
+    {
+        const QString name = args.value(0).toString();
+        // An empty interface name asks the object's properties, wherever they are.
+        const Interface* interface = name.isEmpty() ? nullptr : Find(name);
+        if (!name.isEmpty() && !interface)
+            return Error(connection, message, "UnknownInterface", "No interface " + name);
+        if (member == QLatin1String("GetAll")) {
+            QVariantMap all;
+            for (const Interface& each : interfaces) {
+                if (!interface || interface == &each)
+                    all.insert(Values(each));
+            }
+            return Reply(connection, message, all);
+        }
+        const QString property = args.value(1).toString();
+        const Interface* owner = interface;
+        for (const Interface& each : interfaces) {
+            if (!owner && each.Property(property))
+                owner = &each;
+        }
+        const std::pair<QString, bool>* entry = owner ? owner->Property(property) : nullptr;
+        if (!entry)
+            return Error(connection, message, "UnknownProperty", "No property " + property + " in " + name);
+        if (member == QLatin1String("Get"))
+            return Reply(connection, message, QVariant::fromValue(QDBusVariant(Values(*owner).value(property))));
+        if (!entry->second)
+            return Error(connection, message, "PropertyReadOnly", property + " is read-only");
+        // Rate, the one that can be set: voices play at their own rate, which
+        // any other value leaves as it is; 0 acts as Pause.
+        const QVariant value = args.value(2).value<QDBusVariant>().variant();
+        if (value.metaType().id() != QMetaType::Double)
+            return Error(connection, message, "InvalidArgs", property + " is a double");
+        if (value.toDouble() == 0.0)
+            Press(true);
+        return Reply(connection, message, {});
+    }
+
+    const Interface* Find(const QString& name) const
+    {
+        for (const Interface& interface : interfaces) {
+            if (interface.name == name)
+                return &interface;
+        }
+        return nullptr;
+    }
+
+    QVariantMap Values(const Interface& interface) const
+    {
+        if (interface.name == kRoot) {
             return {{"CanQuit", false},
                     {"CanRaise", false},
                     {"HasTrackList", false},
@@ -135,7 +278,7 @@ struct MediaControls::Connection final : QDBusVirtualObject {
                     {"SupportedUriSchemes", QStringList()},
                     {"SupportedMimeTypes", QStringList()}};
         }
-        if (interface != kPlayer)
+        if (interface.name != kPlayer)
             return {};
         std::lock_guard guard(lock);
         return {{"PlaybackStatus", sentStatus},
@@ -153,15 +296,13 @@ struct MediaControls::Connection final : QDBusVirtualObject {
                 {"CanControl", true}};
     }
 
-    QString Status() const { return window.IsRunning() ? QStringLiteral("Playing") : QStringLiteral("Stopped"); }
-
-    QVariantMap Metadata() const
+    QVariantMap Metadata(const std::string& voice) const
     {
-        if (window.LastVoice().empty())
+        if (voice.empty())
             return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
-        const QString path = QString::fromStdString(window.LastVoice());
+        const QString path = QString::fromStdString(voice);
         return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(kVoiceTrack.arg(voiceCount)))},
-                {"xesam:title", QString::fromStdString(ReadableName(std::filesystem::path(window.LastVoice()).filename().string()))},
+                {"xesam:title", QString::fromStdString(ReadableName(std::filesystem::path(voice).filename().string()))},
                 {"xesam:url", QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)}};
     }
 
@@ -171,14 +312,15 @@ struct MediaControls::Connection final : QDBusVirtualObject {
     {
         QVariantMap changed;
         {
+            const QString status = player.isRunning() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+            const std::string voice = player.lastVoice();
             std::lock_guard guard(lock);
-            const QString status = Status();
             if (status != sentStatus)
                 changed.insert("PlaybackStatus", sentStatus = status);
-            if (window.LastVoice() != sentVoice) {
-                sentVoice = window.LastVoice();
+            if (voice != sentVoice) {
+                sentVoice = voice;
                 ++voiceCount;
-                changed.insert("Metadata", sentMetadata = Metadata());
+                changed.insert("Metadata", sentMetadata = Metadata(voice));
             }
         }
         if (changed.isEmpty())
@@ -190,20 +332,24 @@ struct MediaControls::Connection final : QDBusVirtualObject {
 
     static bool Reply(const QDBusConnection& connection, const QDBusMessage& message, const QVariant& value)
     {
-        connection.send(value.isValid() ? message.createReply(value) : message.createReply());
+        if (message.isReplyRequired())
+            connection.send(value.isValid() ? message.createReply(value) : message.createReply());
         return true;
     }
 
     static bool Error(const QDBusConnection& connection, const QDBusMessage& message, const char* name,
                       const QString& what)
     {
-        connection.send(message.createErrorReply(QString::fromLatin1(name), what));
+        if (message.isReplyRequired())
+            connection.send(message.createErrorReply("org.freedesktop.DBus.Error." + QLatin1String(name), what));
         return true;
     }
 
-    qndTallomirAPort& window;
+    PlayerView player;
     QDBusConnection bus;
+    const QList<Interface> interfaces;
     QString service;
+    Event<>::Key handler = 0;
     mutable std::mutex lock;
     QString sentStatus = QStringLiteral("Stopped");
     QVariantMap sentMetadata = {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
@@ -211,14 +357,14 @@ struct MediaControls::Connection final : QDBusVirtualObject {
     int voiceCount = 0;
 };
 
-MediaControls::MediaControls(qndTallomirAPort& window)
+MediaControls::MediaControls(PlayerView player)
 {
     if (!SessionBusIsThere())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    auto object = std::make_unique<Connection>(window, bus);
+    auto object = std::make_unique<Connection>(std::move(player), bus);
     if (!bus.registerVirtualObject(kPath, object.get()))
         return;
     // A second Tallomir takes a name of its own, as MPRIS has it.
@@ -234,7 +380,7 @@ MediaControls::MediaControls(qndTallomirAPort& window)
     }
     Connection* raw = object.get();
     raw->Changed();
-    window.WhenPlayerChanged << [raw] { raw->Changed(); };
+    raw->handler = raw->player.whenChanged.Add([raw] { raw->Changed(); });
     connection = std::move(object);
 }
 
@@ -242,7 +388,7 @@ MediaControls::~MediaControls()
 {
     if (!connection)
         return;
-    connection->window.WhenPlayerChanged = nullptr;
+    connection->player.whenChanged.Remove(connection->handler);
     connection->bus.unregisterObject(kPath);
     connection->bus.unregisterService(connection->service);
 }

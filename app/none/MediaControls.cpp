@@ -3,6 +3,6 @@
 // No media controls on this platform.
 struct MediaControls::Connection {};
 
-MediaControls::MediaControls(qndTallomirAPort&) {}
+MediaControls::MediaControls(PlayerView) {}
 
 MediaControls::~MediaControls() = default;

@@ -14,6 +14,7 @@ server=$1 program=$(realpath "$2") xclose=$(realpath "$3") demo=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/reader-session.sh"
 need "playerctl" playerctl
+need "libglib2.0-bin" gdbus
 
 # Help, the version and a wrong command line: before any window or sound,
 # so no display is needed.
@@ -63,8 +64,27 @@ grep -q 'media.role' <<<"$inputs" && fail "the stream has a media role: $inputs"
 # after the switch, a night's.
 wait_for 10 grep -q "/while%20awake/" "$session/tracks.log" ||
     fail "MPRIS metadata: $(cat "$session/tracks.log")"
-[ "$(playerctl -p tallomir metadata mpris:trackid)" != /org/mpris/MediaPlayer2/TrackList/NoTrack ] ||
-    fail "no track id for the voice that plays"
+# A client that comes later (playerctl, a new process each time) reads the
+# Metadata of the voice that started last, as the log names it; a later voice
+# than the first, so that Metadata left at the first would not do.
+latest_voice_is_metadata() {
+    local names name path
+    names=$(reader text | sed -n 's/^Started voice [0-2] file: //p')
+    name=$(tail -n 1 <<<"$names")
+    [ -n "$name" ] && [ "$name" != "$(head -n 1 <<<"$names")" ] || return 1
+    path=$(find "$PWD" -mindepth 2 -maxdepth 2 -name "$name" | head -n 1)
+    [ "$(playerctl -p tallomir metadata xesam:url)" = \
+      "$(/usr/bin/python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$path")" ]
+}
+wait_for 60 latest_voice_is_metadata ||
+    fail "Metadata $(playerctl -p tallomir metadata xesam:url) for the log's voices: $(reader text | grep '^Started')"
+# Clients that introspect see both interfaces and their members.
+introspection=$(gdbus introspect --session --dest org.mpris.MediaPlayer2.tallomir --object-path /org/mpris/MediaPlayer2) ||
+    fail "gdbus introspect failed"
+for member in "interface org.mpris.MediaPlayer2 {" "Raise();" "readonly s Identity" \
+              "interface org.mpris.MediaPlayer2.Player {" "PlayPause();" "readonly a{sv} Metadata" "readwrite d Rate"; do
+    grep -qF "$member" <<<"$introspection" || fail "introspection lacks $member: $introspection"
+done
 
 # The newest line as read at the last character is the log's last message
 # (read twice: a voice may log between the two reads).

@@ -579,3 +579,42 @@ TEST_F(SoundSlotTest, ThreeSlotsOnTheirOwnThreads)
 }
 
 }  // namespace
+
+namespace {
+
+// An ended voice's stream rests as its host affords: closed at once where an
+// open stream costs CPU while it plays nothing (MME under Wine); elsewhere
+// left open until the next voice closes it right before it opens its own,
+// which keeps the heap from fragmenting a little with every voice.
+TEST_F(SoundSlotTest, AnEndedVoicesStreamIsClosedAtOnceOrByTheNextVoiceAsItsHostAffords)
+{
+    struct Case {
+        const char* name;
+        PaHostApiTypeId host;
+        int openWhileResting;
+    };
+    const Case cases[] = {{"MME", paMME, 0}, {"ALSA", paALSA, 1}};
+    for (const Case& c : cases) {
+        fakepa::SetHostApiType(c.host);
+        ended.clear();
+        auto slot = Slot();
+        int tag = 0;
+        for (const Format& format : {kMono16, kMono16, kStereo16}) {
+            const Bytes data = wavbuilder::Ramp(64, ++tag);
+            ASSERT_TRUE(slot->PlayFile(Wave(format, data), tag, kSpeakers)) << c.name;
+            EXPECT_EQ(fakepa::OpenStreams(), 1) << c.name << ": the stream left open is closed first";
+            const Bytes out = PlayOut();
+            ASSERT_GE(out.size(), data.size()) << c.name;
+            EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin())) << c.name << " voice " << tag;
+            slot->RestIfIdle();
+            EXPECT_EQ(fakepa::OpenStreams(), c.openWhileResting) << c.name << " voice " << tag;
+            EXPECT_FALSE(slot->IsPlaying()) << c.name;
+            EXPECT_TRUE(slot->Samples().IsEmpty()) << c.name;
+        }
+        EXPECT_THAT(ended, ElementsAre(1, 2, 3)) << c.name << ": one end a voice, with its own tag";
+        slot.reset();
+        EXPECT_EQ(fakepa::OpenStreams(), 0) << c.name << ": the slot's end closes what it kept";
+    }
+}
+
+}  // namespace

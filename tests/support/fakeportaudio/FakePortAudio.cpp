@@ -36,6 +36,8 @@ struct State {
     std::vector<fakepa::Device> devices;
     std::vector<PaDeviceInfo> infos;
     PaDeviceIndex defaultOutput = paNoDevice;
+    PaHostApiTypeId hostApiType = paMME;
+    PaHostApiInfo hostApiInfo{};
     PaError nextOpenError = paNoError;
     PaError nextStartError = paNoError;
     PaError nextAbortError = paNoError;
@@ -185,6 +187,7 @@ void Reset()
     s.devices.clear();
     s.infos.clear();
     s.defaultOutput = paNoDevice;
+    s.hostApiType = paMME;
     s.nextOpenError = paNoError;
     s.nextStartError = paNoError;
     s.nextAbortError = paNoError;
@@ -205,6 +208,12 @@ void SetDevices(std::vector<Device> devices)
     std::lock_guard guard(S().lock);
     S().devices = std::move(devices);
     RebuildInfos(S());
+}
+
+void SetHostApiType(PaHostApiTypeId type)
+{
+    std::lock_guard guard(S().lock);
+    S().hostApiType = type;
 }
 
 void SetDefaultOutput(PaDeviceIndex index)
@@ -370,6 +379,17 @@ PaDeviceIndex Pa_GetDefaultOutputDevice(void)
     }
     Record({"Pa_GetDefaultOutputDevice", nullptr, 0, index, {}});
     return index;
+}
+
+const PaHostApiInfo* Pa_GetHostApiInfo(PaHostApiIndex hostApi)
+{
+    std::lock_guard guard(S().lock);
+    if (!S().initialized || hostApi < 0)
+        return nullptr;
+    S().hostApiInfo.structVersion = 1;
+    S().hostApiInfo.type = S().hostApiType;
+    S().hostApiInfo.name = "fake";
+    return &S().hostApiInfo;
 }
 
 const PaDeviceInfo* Pa_GetDeviceInfo(PaDeviceIndex device)

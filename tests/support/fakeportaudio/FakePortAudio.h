@@ -59,6 +59,8 @@ void Reset();
 void SetInitResult(PaError result);
 void SetDevices(std::vector<Device> devices);
 void SetDefaultOutput(PaDeviceIndex index);
+// Every host API's type; MME unless a test says otherwise.
+void SetHostApiType(PaHostApiTypeId type);
 void FailNextOpen(PaError error);
 void FailNextStart(PaError error);
 // The next abort or close reports the error and leaves the stream as it was:

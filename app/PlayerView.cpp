@@ -1,0 +1,12 @@
+#include "PlayerView.h"
+
+#include "qndTallomirAPort.h"
+
+PlayerView PlayerViewOf(qndTallomirAPort& window)
+{
+    return {[&window] { return window.IsRunning(); },
+            [&window] { window.RunClicked(); },
+            [&window] { return window.LastVoice(); },
+            [&window](std::function<void()> callback) { window.PostCallback(std::move(callback)); },
+            window.WhenPlayerChanged};
+}

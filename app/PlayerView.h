@@ -1,0 +1,24 @@
+#pragma once
+// What the desktop's media controls see of the main window: whether it runs,
+// its Run/Stop button, the voice that started last, and when either changes.
+
+#include "Event.h"
+
+#include <functional>
+#include <string>
+
+class qndTallomirAPort;
+
+struct PlayerView {
+    // GUI thread.
+    std::function<bool()> isRunning;
+    std::function<void()> pressRun;
+    // The path of the voice that started last, empty before the first.
+    std::function<std::string()> lastVoice;
+    // Any thread: runs the callable later on the GUI thread.
+    std::function<void(std::function<void()>)> post;
+    // Fired on the GUI thread when the running state changes or a voice starts.
+    Event<>& whenChanged;
+};
+
+PlayerView PlayerViewOf(qndTallomirAPort& window);
