@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "VoicesHome.h"
+#include "VoicesHomeTexts.h"
 
 #include <string_view>
 
@@ -88,7 +89,7 @@ std::string UsageText()
            "                     (both or neither; started without --template, the\n"
            "                     program starts with the template of the hour; a\n"
            "                     switch while stopped or paused comes at the next Run)\n"
-           "  --voices-home      play from ~/.local/share/tallomir, made on first use\n"
+           "  --voices-home      play from " + std::string(VoicesHomeInUsage) + ", made on first use\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"

@@ -1,6 +1,7 @@
 #pragma once
-// The About essays' sentence on where the voices home is, as each system's
-// users know it: a part for each platform, chosen by the build.
+// Where the voices home is, as each system's users know it (the About essays'
+// sentence, the help's few words): a part for each platform, chosen by the build.
 
 extern const char* const VoicesHomeSlovenian;
 extern const char* const VoicesHomeEnglish;
+extern const char* const VoicesHomeInUsage;
