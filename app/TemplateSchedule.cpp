@@ -12,8 +12,11 @@ bool ChooseTemplateByName(qndTallomirAPort& window, const std::string& name)
         return true;
     const DropList& list = window.curTemplate;
     std::string names;
-    for (int i = 0; i < list.GetCount(); ++i)
-        names += "\n" + list.GetValue(i);
+    // Appended piece by piece: "\n" + value makes GCC 12 warn falsely (-Wrestrict).
+    for (int i = 0; i < list.GetCount(); ++i) {
+        names += '\n';
+        names += list.GetValue(i);
+    }
     Exclamation(PlainText("There is no template \"" + ReadableName(name) + "\".\n" +
                           (names.empty() ? std::string("There are no templates here.") : "The templates are:" + names)));
     return false;
