@@ -21,11 +21,12 @@ std::string OneLine(std::string text)
 
 qndTallomirAPort::qndTallomirAPort()
 {
-    InitLayout(*this);
-
+    // Sized first, so that every control is placed once.
     const Size layoutSize{Zx(kLayoutWidth), Zy(kLayoutHeight)};
     SetMinSize(layoutSize);
     SetSize(layoutSize);
+    InitLayout(*this);
+
     Title(kTitle);
     MaximizeBox().MinimizeBox().Sizeable();
 

@@ -22,12 +22,13 @@ namespace {
 // UTF-8 text in a string, as the program keeps it.
 std::string U8(std::u8string_view text) { return {text.begin(), text.end()}; }
 
-// A window laid out like the main window's corners: a fixed control, a drop
-// list (whose open list must not count in its height), a log stretched both
-// ways and a switch stretched across.
+// A window laid out like the main window's corners: a fixed control, two drop
+// lists of different heights (whose open lists must not count in their
+// heights), a log stretched both ways and a switch stretched across.
 struct Window : TopWindow {
     Button run;
     DropList list;
+    DropList taller;
     LineEdit log;
     Switch sw;
 
@@ -37,6 +38,8 @@ struct Window : TopWindow {
         Add(run);
         list.LeftPosZ(68, 380).TopPosZ(48, 19);
         Add(list);
+        taller.LeftPosZ(76, 372).TopPosZ(22, 24);
+        Add(taller);
         log.HSizePosZ(16, 16).VSizePosZ(72, 12);
         Add(log);
         sw.Add(0, "x");
@@ -58,6 +61,7 @@ TEST(Backend, PlacesControlsInLayoutUnitsAndFollowsTheWindowsSize)
     const auto check = [&w](Size area, const char* when) {
         EXPECT_EQ(w.run.GetRect(), Fixed(8, 72, 4, 20)) << when;
         EXPECT_EQ(w.list.GetRect(), Fixed(68, 380, 48, 19)) << when << ": a drop list is as high as its place";
+        EXPECT_EQ(w.taller.GetRect(), Fixed(76, 372, 22, 24)) << when << ": and so is the next, of another height";
         EXPECT_EQ(w.log.GetRect(), (Rect{Zx(16), Zy(72), area.cx - Zx(16), area.cy - Zy(12)})) << when;
         EXPECT_EQ(w.sw.GetRect(), (Rect{Zx(495), Zy(8), area.cx - Zx(53), Zy(8) + Zy(9)})) << when;
     };

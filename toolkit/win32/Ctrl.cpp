@@ -2,6 +2,7 @@
 #include "Win32.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -33,9 +34,11 @@ LRESULT CALLBACK ParkingProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 HWND Parking()
 {
+    // Message-only: never shown, so the window server keeps no desktop
+    // window for it.
     static const HWND parking =
-        CreateWindowExW(0, RegisterWindowClass(L"TallomirParking", ParkingProcedure), L"", WS_POPUP, 0, 0, 0, 0,
-                        nullptr, nullptr, Module(), nullptr);
+        CreateWindowExW(0, RegisterWindowClass(L"TallomirParking", ParkingProcedure, -1), L"", 0, 0, 0, 0, 0,
+                        HWND_MESSAGE, nullptr, Module(), nullptr);
     return parking;
 }
 
@@ -77,15 +80,16 @@ HFONT UiFont()
 }
 
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background,
-                                   const wchar_t* cursor, UINT style)
+                                   const wchar_t* cursor, UINT style, ClassIcon icon)
 {
+    static const HICON programIcon = LoadIconW(Module(), MAKEINTRESOURCEW(1));
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = style;
     wc.lpfnWndProc = procedure;
     wc.hInstance = Module();
     wc.hCursor = LoadCursorW(nullptr, cursor);
-    wc.hIcon = LoadIconW(Module(), MAKEINTRESOURCEW(1));
+    wc.hIcon = icon == ClassIcon::Program ? programIcon : nullptr;
     wc.hbrBackground = background < 0 ? nullptr : reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
     wc.lpszClassName = name;
     RegisterClassExW(&wc);
@@ -207,6 +211,11 @@ void Detach(NativeCtrl* child)
 
 void SetRect(NativeCtrl* ctrl, const Rect& rect)
 {
+    // Every move costs Wine server round trips and a drop list several:
+    // a control already in its place (the window laid out again at the same
+    // size) is left alone.
+    if (GetRect(ctrl) == rect)
+        return;
     const HWND window = ToHwnd(ctrl);
     wchar_t windowClass[16];
     if (!GetClassNameW(window, windowClass, 16) || lstrcmpiW(windowClass, L"COMBOBOX") != 0) {
@@ -217,23 +226,40 @@ void SetRect(NativeCtrl* ctrl, const Rect& rect)
     // takes its height from its field's, which is set here until the box
     // fills the place it was given (the frame around the field differs
     // between systems). Only a drawn-by-us list takes a field lower than the
-    // system's own for its font.
+    // system's own for its font. Every drop list has the same frame, read
+    // from the first one as it stands, so the field is usually right at once.
     static constexpr int kOpenListRows = 12;
+    static std::optional<int> frameHeight;
     const auto place = [&] {
         const int rows = kOpenListRows * static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, 0, 0));
         SetWindowPos(window, nullptr, rect.left, rect.top, rect.Width(), rect.Height() + rows,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     };
+    int field = static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    if (!frameHeight) {
+        // Given back the field it reports (Wine reports more than it took),
+        // the closed box shows its frame.
+        SendMessageW(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        RECT closed{};
+        GetWindowRect(window, &closed);
+        if (closed.bottom - closed.top > field)
+            frameHeight = static_cast<int>(closed.bottom - closed.top) - field;
+    }
+    if (frameHeight && rect.Height() - *frameHeight != field) {
+        field = std::max(1, rect.Height() - *frameHeight);
+        SendMessageW(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
     place();
     // Steered by what is set, not by what the box reports back: Wine reports
     // two pixels more than it was given.
-    int field = static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     for (int pass = 0; pass < 3; ++pass) {
         RECT closed{};
         GetWindowRect(window, &closed);
         const int off = rect.Height() - static_cast<int>(closed.bottom - closed.top);
-        if (off == 0)
+        if (off == 0) {
+            frameHeight = rect.Height() - field;
             break;
+        }
         field = std::max(1, field + off);
         SendMessageW(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
         place();

@@ -73,7 +73,8 @@ public:
     // Created before its TopWindow is: the window learns its owner afterwards.
     static HWND Create()
     {
-        static const wchar_t* const windowClass = RegisterWindowClass(kTopWindowClass, Procedure);
+        static const wchar_t* const windowClass = RegisterWindowClass(kTopWindowClass, Procedure, COLOR_BTNFACE, IDC_ARROW, 0,
+                                                                               ClassIcon::Program);
         return CreateWindowExW(WS_EX_CONTROLPARENT, windowClass, L"",
                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
@@ -101,7 +102,12 @@ public:
         return {r.right - r.left, r.bottom - r.top};
     }
 
+    // Fits the frame to the window's style, keeping the client area.
+    static void FitFrame(HWND window);
+
     bool closed = false;
+    // The style changed while hidden: the frame is fitted when it opens.
+    bool frameStale = false;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -170,12 +176,22 @@ std::string TopWindow::GetTitle() const
 void TopWindow::ApplyFlags()
 {
     const HWND window = Hwnd(*this);
+    SetWindowLongPtrW(window, GWL_STYLE, Frame::Style(*this));
+    // Each new frame costs the window server several round trips: one not
+    // yet shown takes its frame once, when it opens.
+    if (IsWindowVisible(window))
+        Frame::FitFrame(window);
+    else
+        frame->frameStale = true;
+}
+
+void TopWindow::Frame::FitFrame(HWND window)
+{
     // A frame of another width keeps the client area as it was: the layout
     // was given that size, as on Linux.
     RECT client{};
     GetClientRect(window, &client);
-    SetWindowLongPtrW(window, GWL_STYLE, Frame::Style(*this));
-    const SIZE outer = Frame::OuterSize(window, {client.right, client.bottom});
+    const SIZE outer = OuterSize(window, {client.right, client.bottom});
     SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
@@ -185,7 +201,9 @@ void TopWindow::SetSize(Size size)
 {
     const Size client{std::max(size.cx, minSize.cx), std::max(size.cy, minSize.cy)};
     const SIZE outer = Frame::OuterSize(Hwnd(*this), client);
-    SetWindowPos(Hwnd(*this), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const UINT fit = frame->frameStale ? SWP_FRAMECHANGED : 0;
+    frame->frameStale = false;
+    SetWindowPos(Hwnd(*this), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | fit);
     Resized();
 }
 
@@ -195,6 +213,10 @@ void TopWindow::Open()
 {
     frame->closed = false;
     RemovePropW(Hwnd(*this), kClosingProperty);
+    if (frame->frameStale) {
+        Frame::FitFrame(Hwnd(*this));
+        frame->frameStale = false;
+    }
     ShowWindow(Hwnd(*this), SW_SHOW);
     SetForegroundWindow(Hwnd(*this));
 }

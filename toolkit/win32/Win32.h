@@ -21,9 +21,13 @@ std::string Utf8(std::wstring_view wide);
 HFONT UiFont();
 
 // Registers a window class of this module under `name` and returns the name.
-// The background is a system colour index, or -1 for none.
+// The background is a system colour index, or -1 for none. Only windows that
+// stand on the desktop show the program's icon: loading it costs every other
+// class a trip to the window server for nothing.
+enum class ClassIcon { None, Program };
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background = COLOR_BTNFACE,
-                                   const wchar_t* cursor = IDC_ARROW, UINT style = 0);
+                                   const wchar_t* cursor = IDC_ARROW, UINT style = 0,
+                                   ClassIcon icon = ClassIcon::None);
 
 // A control's window, waiting in a hidden window until Ctrl::Add gives it its
 // real parent: a child window cannot be made without one.

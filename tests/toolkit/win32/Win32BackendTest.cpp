@@ -1,8 +1,9 @@
 // The Win32 backend on the real message loop: time callbacks and callbacks
 // posted from another thread run while a message box stands, the short system
 // box and the long text's own box alike, whose lines break at each line feed;
-// a user's choice in a drop list reaches its action; UTF-8 beyond the Basic
-// Multilingual Plane reaches the system and comes back whole.
+// a user's choice in a drop list reaches its action; the window's frame fits
+// its style once it opens; UTF-8 beyond the Basic Multilingual Plane reaches
+// the system and comes back whole.
 
 #include "App.h"
 #include "Controls.h"
@@ -151,6 +152,30 @@ TEST(Win32DropList, AUsersChoiceReachesTheActionAndTheValue)
     SendMessageW(Hwnd(list), WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(actions, 2);
     EXPECT_EQ(list.GetData(), "1");
+}
+
+TEST(Win32TopWindow, ItsFrameFitsItsStyleOnceOpened)
+{
+    // The frame options set while the window is hidden are fitted once, when
+    // it opens: a frame left as it was would cut into the client area.
+    const auto frameFits = [](HWND window) {
+        RECT outer{};
+        RECT client{};
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &client);
+        AdjustWindowRectEx(&client, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+        return client.right - client.left == outer.right - outer.left &&
+               client.bottom - client.top == outer.bottom - outer.top;
+    };
+    const Size layout{Zx(560), Zy(332)};
+    TopWindow window;
+    window.SetMinSize(layout);
+    window.SetSize(layout);
+    window.MaximizeBox().MinimizeBox().Sizeable();
+    window.Open();
+    EXPECT_TRUE(frameFits(Hwnd(window)));
+    EXPECT_EQ(window.GetSize(), layout);
 }
 
 TEST(Win32Log, GivesItsTextToWhoeverAsksTheWindow)
