@@ -6,6 +6,12 @@
 # top-level X window is mapped, taken in turn, the Wine server kept up.
 # Given another build of the program (before a change), it is timed in the
 # same turns.
+# Nearly every step of a window's making is a round trip to the Wine server.
+# On a virtual machine whose idle processors wake slowly, each trip waits for
+# that wake-up (about 80 microseconds here, against 14 beside a busy loop),
+# and the figure measures the host more than the program: started under
+# `taskset -c 0`, every process shares one processor and the figure is the
+# work done.
 #   startup.sh WINDOWS_BUILD [RUNS] [OTHER_TALLOMIR.exe]
 set -euo pipefail
 build=$(cd "$1" && pwd)

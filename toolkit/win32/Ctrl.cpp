@@ -99,8 +99,9 @@ const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int b
 HWND CreateControl(const wchar_t* windowClass, DWORD style, DWORD exStyle)
 {
     // Siblings clip each other, so a control added later stays above the ones it overlaps.
+    const HWND building = TopWindowBeingBuilt();
     const HWND window = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | style,
-                                        0, 0, 0, 0, Parking(), nullptr, Module(), nullptr);
+                                        0, 0, 0, 0, building ? building : Parking(), nullptr, Module(), nullptr);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
     return window;
 }
@@ -198,7 +199,8 @@ void Destroy(NativeCtrl* ctrl)
 void Attach(NativeCtrl* parent, NativeCtrl* child)
 {
     const HWND window = ToHwnd(child);
-    SetParent(window, ToHwnd(parent));
+    if (GetParent(window) != ToHwnd(parent))
+        SetParent(window, ToHwnd(parent));
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 

@@ -56,6 +56,18 @@ HWND BoxOwner()
     return shown ? shown : hidden;
 }
 
+HWND TopWindowBeingBuilt()
+{
+    HWND building = nullptr;
+    ForEachTopWindow([&building](HWND window) {
+        if (IsWindowVisible(window) || GetPropW(window, kClosingProperty))
+            return true;
+        building = window;
+        return false;
+    });
+    return building;
+}
+
 bool TopWindowClosing()
 {
     bool closing = false;

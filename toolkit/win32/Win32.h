@@ -29,8 +29,10 @@ const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int b
                                    const wchar_t* cursor = IDC_ARROW, UINT style = 0,
                                    ClassIcon icon = ClassIcon::None);
 
-// A control's window, waiting in a hidden window until Ctrl::Add gives it its
-// real parent: a child window cannot be made without one.
+// A control's window, hidden until Ctrl::Add gives it its place. A child
+// window cannot be made without a parent: it is made in the window being
+// built, where it is almost always added (under Wine each move to another
+// parent costs a dozen trips to the window server), else in a hidden one.
 HWND CreateControl(const wchar_t* windowClass, DWORD style, DWORD exStyle = 0);
 
 // What a control does with the notifications its parent receives for it.
@@ -53,6 +55,9 @@ void RunMessagesUntil(HWND window, const bool& done);
 // there are more, or none before there is one. A box stands centred on it
 // and the window takes no input while the box stands.
 HWND BoxOwner();
+// A top window of this thread not yet opened, or none: the controls made
+// meanwhile are made in it.
+HWND TopWindowBeingBuilt();
 // True once a top window has been closed and the program is ending: no box
 // may open any more, as nobody would see it.
 bool TopWindowClosing();
