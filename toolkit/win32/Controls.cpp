@@ -153,11 +153,8 @@ void DrawEntry(const DRAWITEMSTRUCT& item)
 
 } // namespace
 
-DropList::DropList()
-    : Ctrl(ToNative(CreateControl(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
-                                                   CBS_HASSTRINGS)))
+void FitDropListRows(HWND combo)
 {
-    const HWND combo = Hwnd(*this);
     // The open list's rows are as high as a line of the interface font.
     TEXTMETRICW metrics{};
     const HDC dc = GetDC(combo);
@@ -166,6 +163,14 @@ DropList::DropList()
     SelectObject(dc, old);
     ReleaseDC(combo, dc);
     SendMessageW(combo, CB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
+}
+
+DropList::DropList()
+    : Ctrl(ToNative(CreateControl(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                                                   CBS_HASSTRINGS)))
+{
+    const HWND combo = Hwnd(*this);
+    FitDropListRows(combo);
     // A choice is made when the open list closes on an entry, or by the arrow
     // keys on the closed box; moving through the open list chooses nothing
     // yet. Wine follows a choice on the closed box with the open list's

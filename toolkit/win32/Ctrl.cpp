@@ -67,16 +67,46 @@ std::string Utf8(std::wstring_view wide)
     return utf8;
 }
 
-HFONT UiFont()
+UINT SystemDpi()
 {
-    static const HFONT font = [] {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            return CreateFontIndirectW(&metrics.lfMessageFont);
-        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    static const UINT dpi = [] {
+        const HDC screen = GetDC(nullptr);
+        const int perInch = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return perInch > 0 ? static_cast<UINT>(perInch) : 96u;
     }();
+    return dpi;
+}
+
+namespace {
+
+// The system's message font, which it gives at its own resolution, at `dpi`.
+HFONT MessageFontAt(UINT dpi)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    metrics.lfMessageFont.lfHeight =
+        MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+HFONT& CurrentUiFont()
+{
+    static HFONT font = MessageFontAt(SystemDpi());
     return font;
+}
+
+} // namespace
+
+HFONT UiFont() { return CurrentUiFont(); }
+
+HFONT ReplaceUiFont(UINT dpi)
+{
+    const HFONT old = CurrentUiFont();
+    CurrentUiFont() = MessageFontAt(dpi);
+    return old;
 }
 
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background,

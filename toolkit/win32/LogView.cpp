@@ -42,7 +42,9 @@ HWND LogView::Create()
 
 LogView* LogView::Of(HWND window) { return reinterpret_cast<LogView*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
-LogView::LogView(HWND window) : window(window)
+LogView::LogView(HWND window) : window(window), font(UiFont()) { MeasureRows(); }
+
+void LogView::MeasureRows()
 {
     const FontDc dc(window);
     TEXTMETRICW metrics{};
@@ -304,6 +306,19 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateScrollBars();
         InvalidateRect(window, nullptr, TRUE);
         return 0;
+    case WM_SETFONT:
+        // The interface font at another resolution: rows and widths change with it.
+        if (reinterpret_cast<HFONT>(wParam) != font) {
+            font = reinterpret_cast<HFONT>(wParam);
+            MeasureRows();
+            widest = 0;
+            MeasureFrom(0);
+            UpdateScrollBars();
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font);
     case WM_VSCROLL:
         Scroll(SB_VERT, LOWORD(wParam));
         return 0;

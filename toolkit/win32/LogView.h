@@ -44,6 +44,7 @@ private:
     std::wstring LineText(size_t i) const;
     int LineCount() const;
     int RowsInSight() const;
+    void MeasureRows();
     void MeasureFrom(size_t line);
     void UpdateScrollBars();
     struct Bar {
@@ -66,6 +67,7 @@ private:
     std::wstring WindowText() const;
 
     HWND window;
+    HFONT font;  // the one rows and widths were measured in
     LogModel model;
     int rowHeight = 1;
     int widest = 0;  // pixels of the widest line

@@ -1,7 +1,9 @@
 #include "TopWindow.h"
+#include "Native.h"
 #include "Win32.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -117,9 +119,19 @@ public:
     // Fits the frame to the window's style, keeping the client area.
     static void FitFrame(HWND window);
 
+    // Moved to a monitor of another scale: the font, the zoom and the
+    // minimum size follow it, and the window takes the place the system
+    // suggests, where its controls are laid out again.
+    void DpiChanged(TopWindow& w, HWND window, UINT newDpi, const RECT& suggested);
+
     bool closed = false;
     // The style changed while hidden: the frame is fitted when it opens.
     bool frameStale = false;
+    // The resolution the window is laid out for.
+    UINT dpi = SystemDpi();
+    // The minimum size as the program gave it, and the zoom it was given at.
+    Size givenMinSize;
+    Zoom givenZoom;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -139,6 +151,10 @@ private:
                 auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
                 info->ptMinTrackSize = {outer.cx, outer.cy};
             }
+            return 0;
+        case WM_DPICHANGED:
+            if (owner)
+                owner->frame->DpiChanged(*owner, window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_CLOSE:
             // Closing ends Run; the window itself goes with the TopWindow.
@@ -207,7 +223,52 @@ void TopWindow::Frame::FitFrame(HWND window)
     SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void TopWindow::SetMinSize(Size size) { minSize = size; }
+void TopWindow::Frame::DpiChanged(TopWindow& w, HWND window, UINT newDpi, const RECT& suggested)
+{
+    if (newDpi != 0 && newDpi != dpi) {
+        const HFONT old = ReplaceUiFont(newDpi);
+        const native::FontMetrics font = native::InterfaceFont();
+        const Zoom now = ZoomForFont(font.averageCharWidth, font.lineHeight);
+        SetZoom(now);
+        // The minimum size was given in pixels at the zoom of its day: carried
+        // from there, not from the last monitor, and rounded up, it comes back
+        // exact and never lets the window below the layout.
+        const auto rezoom = [](int pixels, double from, double to) {
+            return static_cast<int>(std::ceil(pixels * to / from - 1e-6));
+        };
+        w.minSize = {rezoom(givenMinSize.cx, givenZoom.x, now.x), rezoom(givenMinSize.cy, givenZoom.y, now.y)};
+        dpi = newDpi;
+        // Every control of the thread, a box's too, before the old font goes.
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND top, LPARAM) -> BOOL {
+                EnumChildWindows(
+                    top,
+                    [](HWND control, LPARAM) -> BOOL {
+                        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), TRUE);
+                        wchar_t windowClass[16];
+                        if (GetClassNameW(control, windowClass, 16) && lstrcmpiW(windowClass, L"COMBOBOX") == 0)
+                            FitDropListRows(control);
+                        return TRUE;
+                    },
+                    0);
+                return TRUE;
+            },
+            0);
+        DeleteObject(old);
+    }
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The same size at another zoom still moves every control.
+    w.Resized();
+}
+
+void TopWindow::SetMinSize(Size size)
+{
+    minSize = size;
+    frame->givenMinSize = size;
+    frame->givenZoom = CurrentZoom();
+}
 
 void TopWindow::SetSize(Size size)
 {

@@ -17,8 +17,14 @@ inline HWND Hwnd(const Ctrl& ctrl) { return ToHwnd(ctrl.Native()); }
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
 
-// The system's message font at the screen's resolution: every control uses it.
+// The system's message font at the window's resolution: every control uses it.
 HFONT UiFont();
+// The screen's resolution the process started with, in dots per inch.
+UINT SystemDpi();
+// Makes the interface font the one for `dpi` (a window moved to a monitor of
+// another scale) and returns the one it was, for the caller to delete once
+// no control uses it.
+HFONT ReplaceUiFont(UINT dpi);
 
 // Registers a window class of this module under `name` and returns the name.
 // The background is a system colour index, or -1 for none. Only windows that
@@ -42,6 +48,9 @@ struct ControlHooks {
     std::function<void(const DRAWITEMSTRUCT&)> draw = {};  // WM_DRAWITEM of an owner-drawn control
 };
 void SetHooks(HWND control, ControlHooks hooks);
+
+// Makes the rows of a drop list's open list as high as a line of the interface font.
+void FitDropListRows(HWND combo);
 
 // The parent windows' procedures hand the notifications of their children here.
 bool RouteParentMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -2,7 +2,7 @@
 // posted from another thread run while a message box stands, the short system
 // box and the long text's own box alike, whose lines break at each line feed;
 // a user's choice in a drop list reaches its action; the window's frame fits
-// its style once it opens; UTF-8 beyond the Basic Multilingual Plane reaches
+// its style once it opens, and the window follows a monitor of another scale; UTF-8 beyond the Basic Multilingual Plane reaches
 // the system and comes back whole.
 
 #include "App.h"
@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -176,6 +178,84 @@ TEST(Win32TopWindow, ItsFrameFitsItsStyleOnceOpened)
     window.Open();
     EXPECT_TRUE(frameFits(Hwnd(window)));
     EXPECT_EQ(window.GetSize(), layout);
+}
+
+TEST(Win32TopWindow, FollowsAMonitorOfAnotherScale)
+{
+    // Moved to a monitor of half as much again the scale, and back: the
+    // font, the zoom, the minimum size and every control's place follow.
+    struct Window : TopWindow {
+        Button run;
+        DropList list;
+        LineEdit log;
+        Window()
+        {
+            run.LeftPosZ(8, 72).TopPosZ(4, 20);
+            Add(run);
+            list.LeftPosZ(68, 380).TopPosZ(48, 19);
+            Add(list);
+            log.HSizePosZ(16, 16).VSizePosZ(72, 12);
+            Add(log);
+            Sizeable();
+            SetMinSize({Zx(560), Zy(332)});
+            SetSize({Zx(560), Zy(332)});
+        }
+    };
+    const auto fontHeight = [](const Ctrl& control) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Hwnd(control), WM_GETFONT, 0, 0)), sizeof font, &font);
+        return std::abs(font.lfHeight);
+    };
+    const auto moveTo = [](Window& w, UINT dpi, RECT suggested) {
+        SendMessageW(Hwnd(w), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    };
+    const auto fixed = [](int x, int cx, int y, int cy) { return Rect{Zx(x), Zy(y), Zx(x) + Zx(cx), Zy(y) + Zy(cy)}; };
+    const auto laidOut = [&fixed](Window& w, const char* where) {
+        const Size area{Zx(560), Zy(332)};
+        const Size client = w.GetSize();
+        // Given in pixels and carried to the new zoom: at most a pixel over.
+        EXPECT_GE(w.GetMinSize().cx, area.cx) << where;
+        EXPECT_LE(w.GetMinSize().cx, area.cx + 1) << where;
+        EXPECT_GE(w.GetMinSize().cy, area.cy) << where;
+        EXPECT_LE(w.GetMinSize().cy, area.cy + 1) << where;
+        EXPECT_EQ(w.run.GetRect(), fixed(8, 72, 4, 20)) << where;
+        EXPECT_EQ(w.list.GetRect(), fixed(68, 380, 48, 19)) << where << ": the drop list as high as its place";
+        EXPECT_EQ(w.log.GetRect(), (Rect{Zx(16), Zy(72), client.cx - Zx(16), client.cy - Zy(12)})) << where;
+    };
+
+    const Zoom start = CurrentZoom();
+    Window w;
+    w.Open();
+    RECT home{};
+    GetWindowRect(Hwnd(w), &home);
+    const int homeFont = fontHeight(w.run);
+    const UINT dpi = SystemDpi();
+    const UINT larger = dpi * 3 / 2;
+
+    // Where the system would put it: the same corner, the client area grown
+    // with the scale, and the frame around it.
+    const Size homeArea = w.GetSize();
+    const Size grownArea{MulDiv(homeArea.cx, 3, 2), MulDiv(homeArea.cy, 3, 2)};
+    RECT grown{0, 0, grownArea.cx, grownArea.cy};
+    AdjustWindowRectEx(&grown, static_cast<DWORD>(GetWindowLongPtrW(Hwnd(w), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(Hwnd(w), GWL_EXSTYLE)));
+    OffsetRect(&grown, home.left - grown.left, home.top - grown.top);
+    moveTo(w, larger, grown);
+    EXPECT_EQ(fontHeight(w.run), MulDiv(homeFont, 3, 2));
+    EXPECT_EQ(fontHeight(w.log), fontHeight(w.run)) << "the log measures its rows in the new font";
+    EXPECT_GT(Zy(332), MulDiv(homeArea.cy, 5, 4)) << "the zoom grew with the font";
+    // The system's suggestion, or the layout at the new zoom where that is
+    // larger: the font grew a little more than the scale.
+    EXPECT_EQ(w.GetSize(), (Size{std::max(grownArea.cx, Zx(560)), std::max(grownArea.cy, Zy(332))}));
+    laidOut(w, "at the larger scale");
+
+    moveTo(w, dpi, home);
+    EXPECT_EQ(fontHeight(w.run), homeFont);
+    EXPECT_EQ(CurrentZoom().x, start.x);
+    EXPECT_EQ(CurrentZoom().y, start.y);
+    EXPECT_EQ(w.GetSize(), homeArea);
+    laidOut(w, "back at the first scale");
+    SetZoom(start);
 }
 
 TEST(Win32Log, GivesItsTextToWhoeverAsksTheWindow)
