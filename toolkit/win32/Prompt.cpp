@@ -71,8 +71,8 @@ class LongTextBox {
 public:
     LongTextBox(PromptKind kind, const std::wstring& text)
     {
-        static const wchar_t* const windowClass = RegisterWindowClass(L"TallomirLongTextBox", Procedure, COLOR_BTNFACE,
-                                                                               IDC_ARROW, 0, ClassIcon::Program);
+        static const wchar_t* const windowClass =
+            RegisterWindowClass(L"TallomirLongTextBox", Procedure, COLOR_BTNFACE, IDC_ARROW, 0, ClassIcon::Program);
         owner = BoxOwner();
         const int paneWidth = Zx(kPaneWidth);
         const int paneHeight = Zy(kPaneHeight);

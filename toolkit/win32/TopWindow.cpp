@@ -87,8 +87,8 @@ public:
     // Created before its TopWindow is: the window learns its owner afterwards.
     static HWND Create()
     {
-        static const wchar_t* const windowClass = RegisterWindowClass(kTopWindowClass, Procedure, COLOR_BTNFACE, IDC_ARROW, 0,
-                                                                               ClassIcon::Program);
+        static const wchar_t* const windowClass =
+            RegisterWindowClass(kTopWindowClass, Procedure, COLOR_BTNFACE, IDC_ARROW, 0, ClassIcon::Program);
         return CreateWindowExW(WS_EX_CONTROLPARENT, windowClass, L"",
                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,

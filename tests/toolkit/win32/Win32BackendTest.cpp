@@ -2,8 +2,9 @@
 // posted from another thread run while a message box stands, the short system
 // box and the long text's own box alike, whose lines break at each line feed;
 // a user's choice in a drop list reaches its action; the window's frame fits
-// its style once it opens, and the window follows a monitor of another scale; UTF-8 beyond the Basic Multilingual Plane reaches
-// the system and comes back whole.
+// its style once it opens, and the window follows a monitor of another
+// scale; UTF-8 beyond the Basic Multilingual Plane reaches the system and
+// comes back whole.
 
 #include "App.h"
 #include "Controls.h"
