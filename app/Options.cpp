@@ -75,6 +75,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
     return parsed;
 }
 
+bool LeftToItself(const Options& options) { return options.run || options.awakeAt.has_value(); }
+
 std::string UsageText()
 {
     return "Usage: tallomir [OPTION]...\n"

@@ -80,3 +80,17 @@ private:
     Clock* clock = &steadyClock;
     std::function<void()> wake;
 };
+
+// Callbacks that stand or fall together, such as the waits of one run: the
+// group is their owner in the queue, so they are dropped at once, and with it.
+class TimerGroup {
+public:
+    TimerGroup() = default;
+    ~TimerGroup() { KillAll(); }
+    TimerGroup(const TimerGroup&) = delete;
+    TimerGroup& operator=(const TimerGroup&) = delete;
+
+    void Set(int delayMs, std::function<void()> callback) { TimerQueue::Instance().Set(this, delayMs, std::move(callback)); }
+    void KillAll() { TimerQueue::Instance().KillAll(this); }
+    int Pending() const { return TimerQueue::Instance().Pending(this); }
+};

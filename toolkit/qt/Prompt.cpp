@@ -1,4 +1,5 @@
 #include "Native.h"
+#include "QtCtrl.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,6 +20,10 @@ constexpr int kLongTextChars = 600;
 
 void native::ShowBox(PromptKind kind, const std::string& shown, bool plain)
 {
+    // The window was closed while something was still to be said: the
+    // program is ending, and a box without its window would keep it alive.
+    if (TopWindowClosing())
+        return;
     const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 
     QDialog box(QApplication::activeWindow());
