@@ -97,8 +97,9 @@ std::string UsageText()
            "\n"
            "With --run or a day and a night, the program is left to itself: a voice that\n"
            "cannot be loaded or started writes its message to the log instead of a box,\n"
-           "and its chain waits and draws again. Without them, the message shows in a box\n"
-           "and that chain ends.\n";
+           "and its chain waits and draws again; a template folder that cannot be read is\n"
+           "logged and looked for again after each wait. Without them, the message shows\n"
+           "in a box and that chain ends.\n";
 }
 
 std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }
