@@ -9,14 +9,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
-
-// Texts longer than this (the About essays) go into a scrolling pane so the
-// box never grows taller than the screen.
-constexpr int kLongTextChars = 600;
-
-} // namespace
-
 void native::ShowBox(PromptKind kind, const std::string& shown, bool plain)
 {
     const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
@@ -32,11 +24,11 @@ void native::ShowBox(PromptKind kind, const std::string& shown, bool plain)
     icon->setAlignment(Qt::AlignTop);
 
     QWidget* body;
-    if (text.size() > kLongTextChars) {
+    if (IsLongBoxText(shown)) {
         auto* pane = new QPlainTextEdit;
         pane->setReadOnly(true);
         pane->setPlainText(text);
-        pane->setMinimumSize(520, 360);
+        pane->setMinimumSize(kLongTextPane.cx, kLongTextPane.cy);
         body = pane;
     } else {
         auto* label = new QLabel;

@@ -82,10 +82,7 @@ private:
 
     void RunOne()
     {
-        const std::function<void()> callback = TimerQueue::Instance().TakeDue();
-        Rearm();
-        if (callback)
-            callback();
+        TimerQueue::Instance().RunOneDue([this] { Rearm(); });
     }
 
     void Rearm()
