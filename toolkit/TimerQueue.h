@@ -50,6 +50,11 @@ public:
     // (whose loop runs the queue again) or be posted to from another thread
     // that the callback waits for. Returns the number run.
     int RunDue();
+    // GUI thread, for an event loop's pump: takes the earliest due entry,
+    // lets `rearm` arm the pump for the next deadline, and only then runs
+    // it, so a callback that opens a modal box leaves the box's own loop to
+    // run everything that falls due while it stands.
+    void RunOneDue(const std::function<void()>& rearm);
 
     std::optional<int64_t> NextDeadline() const;
     // Milliseconds from now to the earliest deadline, 0 when one is due; none when empty.
