@@ -72,6 +72,7 @@ done
 wait_for 40 eval '[ "$(reader text | grep -c "^Started voice 2 file: ")" -ge 2 ]' ||
     fail "the run after the clicks did not start its third chain: $(reader text | tail -n 20)"
 after=$(starts); sleep 20; after=$(( $(starts) - after ))
+echo "voices per 20 s: $before before five Stop and Run, $after after"
 awk -v b="$before" -v a="$after" 'BEGIN { exit !(b >= 10 && a <= 1.3 * b) }' ||
     fail "voices per 20 s: $before before five Stop and Run, $after after"
 
