@@ -3,6 +3,8 @@
 
 #include "App.h"
 #include "CommandLine.h"
+#include "KeptSettings.h"
+#include "LogFile.h"
 #include "MediaControls.h"
 #include "Options.h"
 #include "Prompt.h"
@@ -63,6 +65,14 @@ void AppMain()
     if (options.run || schedule)
         window.LeaveToItself();
     ChooseStartTemplate(window, options.templateName, schedule ? &*schedule : nullptr);
+    // Every log line also on disk, those of the start too; then what a person
+    // set at earlier runs, under what the command line says.
+    LogFile logFile = LogFile::ForUser([&window](const std::string& line) { window.AppendLog(line); });
+    logFile.Write(window.text.GetText());
+    window.WhenLogLine << [&logFile](const std::string& line) { logFile.Write(line); };
+    std::string noSettings;
+    const KeptSettings kept(window, options.fresh ? std::filesystem::path() : KeptSettings::UserFile(noSettings),
+                            !options.templateName && !schedule);
     const MediaControls mediaControls(PlayerViewOf(window));
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)

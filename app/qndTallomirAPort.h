@@ -24,6 +24,8 @@ public:
     bool IsRunning() const;
     void RunClicked();
     void AppendLog(const std::string& message);
+    // Fired with each message AppendLog adds: the log file's copy.
+    Event<const std::string&> WhenLogLine;
 
     void AboutClicked();
     void AboutLClicked();
@@ -36,6 +38,8 @@ public:
     // a choice in the list does. False, nothing changed, when the list has no
     // such template.
     bool ChooseTemplate(const std::string& folder, Chooser by);
+    // Fired when a template has been chosen, its waits in the fields.
+    Event<Chooser> WhenTemplateChosen;
     // How many templates a person has chosen so far: the schedule keeps a
     // switch for the next run only while nobody chose one after it.
     int PersonChoices() const { return personChoices; }

@@ -3,6 +3,9 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -13,6 +16,7 @@
 class TopWindow::Frame final : public QWidget {
 public:
     std::function<void()> onResize;
+    std::function<void()> onMove;
     std::function<void()> onClose;
 
 protected:
@@ -21,6 +25,13 @@ protected:
         QWidget::resizeEvent(event);
         if (onResize)
             onResize();
+    }
+
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        if (onMove)
+            onMove();
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -33,13 +44,18 @@ protected:
 
 TopWindow::TopWindow() : Ctrl(ToNative(new Frame)), frame(static_cast<Frame*>(Widget(*this)))
 {
-    frame->onResize = [this] { Resized(); };
+    frame->onResize = [this] {
+        Resized();
+        WhenPlaced();
+    };
+    frame->onMove = [this] { WhenPlaced(); };
     ApplyFlags();
 }
 
 TopWindow::~TopWindow()
 {
     frame->onResize = nullptr;
+    frame->onMove = nullptr;
     frame->onClose = nullptr;
 }
 
@@ -79,6 +95,20 @@ void TopWindow::SetSize(Size size)
 {
     frame->resize(std::max(size.cx, minSize.cx), std::max(size.cy, minSize.cy));
     Resized();
+}
+
+Rect TopWindow::GetPlacement() const
+{
+    const QRect r = frame->isMaximized() || frame->isMinimized() ? frame->normalGeometry() : frame->geometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void TopWindow::SetPlacement(const Rect& placement)
+{
+    const QPoint corner(placement.left, placement.top);
+    if (QGuiApplication::screenAt(corner))
+        frame->move(corner);
+    SetSize({placement.Width(), placement.Height()});
 }
 
 void TopWindow::Resized() { LayoutChildren(); }
