@@ -105,10 +105,12 @@ Rect TopWindow::GetPlacement() const
 
 void TopWindow::SetPlacement(const Rect& placement)
 {
+    SetSize({placement.Width(), placement.Height()});
+    // The client area's corner, as geometry() reports it: move() would place
+    // the frame there, and each start would creep down by the title bar.
     const QPoint corner(placement.left, placement.top);
     if (QGuiApplication::screenAt(corner))
-        frame->move(corner);
-    SetSize({placement.Width(), placement.Height()});
+        frame->setGeometry(QRect(corner, frame->size()));
 }
 
 void TopWindow::Resized() { LayoutChildren(); }
