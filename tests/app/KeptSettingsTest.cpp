@@ -180,12 +180,11 @@ TEST_F(Kept, TheWindowsPlaceIsRestoredAndAMoveSavedOnceItStandsStill)
     fs::create_directories(file.parent_path());
     std::ofstream(file) << kSettingsHeader << "\nwindow=40 30 900 500\n";
     qndTallomirAPort& w = Start();
+    // Shown, the window stands exactly where it was: nothing added at each start.
+    w.Open();
     const Rect restored = w.GetPlacement();
-    EXPECT_EQ(restored.left, 40);
-    EXPECT_EQ(restored.top, 30);
-    // Each backend measures the size its own way; it only must grow as asked.
-    EXPECT_GE(restored.Width(), 900);
-    EXPECT_GE(restored.Height(), 500);
+    EXPECT_EQ(restored, (Rect{40, 30, 940, 530})) << restored.left << " " << restored.top << " "
+                                                  << restored.Width() << "x" << restored.Height();
 
     w.SetPlacement({60, 50, 60 + restored.Width(), 50 + restored.Height()});
     w.WhenPlaced();

@@ -73,7 +73,7 @@ TEST(LogFile, AddsToTheDaysFileOfAnEarlierRun)
 {
     Fixture f;
     fs::create_directories(f.folder);
-    std::ofstream(f.folder / "2026-12-17.log") << "10:00:00 from the morning\n";
+    std::ofstream(f.folder / "2026-12-17.log", std::ios::binary) << "10:00:00 from the morning\n";
     f.log.Write("Trying next voice..\n");
     EXPECT_EQ(ReadAll(f.folder / "2026-12-17.log"), "10:00:00 from the morning\n23:59:58 Trying next voice..\n");
 }
