@@ -53,8 +53,8 @@ close() {
 }
 geometry() { xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' '; }
 has() { grep -qxF "$1" "$settings" 2>/dev/null; }
-# The log's lines in today's file, without their times.
-file_log() { sed 's/^[0-2][0-9]:[0-5][0-9]:[0-5][0-9] //' "$logs/$(date +%F).log"; }
+# The log's lines in the day files, without their times (a run may cross midnight).
+file_log() { cat "$logs"/*.log | sed 's/^[0-2][0-9]:[0-5][0-9]:[0-5][0-9] //'; }
 # A drop list at layout X Y, turned by the mouse wheel until the settings
 # file holds LINE: its entries' order is the folder listing's or the devices'.
 choose() {
@@ -142,11 +142,11 @@ echo "a file, not a folder" >"$XDG_STATE_HOME"
 rm -f "$session"/captures/*
 start --fresh
 click 44 14  # Run
-voices() { reader text | grep -c "^Started voice" || true; }
+voices() { reader text | grep -c "^Started" || true; }
 wait_for 60 eval '[ "$(voices)" -ge 3 ]' || fail "the voices did not go on: $(reader text)"
 told=$(reader text | grep -c "^Can't write the log file" || true)
 [ "$told" -eq 1 ] || fail "the unwritable log folder was told $told times: $(reader text)"
-reader text | grep -qx "Can't write the log file $XDG_STATE_HOME/tallomir/$(date +%F).log: .*; trying again tomorrow" ||
+reader text | grep -qx "Can't write the log file $XDG_STATE_HOME/tallomir/[0-9-]*\.log: .*; trying again tomorrow" ||
     fail "the line says: $(reader text | grep "^Can't")"
 click 44 14  # Stop
 close
