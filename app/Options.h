@@ -13,6 +13,7 @@ struct Options {
     bool version = false;
     bool run = false;         // press Run once the window is up
     bool voicesHome = false;  // play from the voices home (the desktop entry's start)
+    bool fresh = false;       // neither read nor save the kept settings
     std::optional<std::string> templateName;
     // Both or neither.
     std::optional<TimeOfDay> awakeAt;

@@ -62,6 +62,7 @@ bool qndTallomirAPort::ChooseTemplate(const std::string& folder, Chooser by)
         ++personChoices;
     curTemplate.SetData(folder);
     TemplateChanged();
+    WhenTemplateChosen(by);
     return true;
 }
 

@@ -122,6 +122,7 @@ void qndTallomirAPort::AppendLog(const std::string& message)
 {
     text.Insert(text.GetLength(), message);
     text.ScrollToEnd();
+    WhenLogLine(message);
 }
 
 void qndTallomirAPort::AboutClicked() { PromptOK(AboutTextSlovenian); }

@@ -31,6 +31,8 @@ public:
     bool IsRunning() const;
     void RunClicked();
     void AppendLog(const std::string& message);
+    // Fired with each message AppendLog adds: the log file's copy.
+    Event<const std::string&> WhenLogLine;
 
     void AboutClicked();
     void AboutLClicked();
@@ -48,6 +50,8 @@ public:
     bool SwitchTemplate(const std::string& folder, Chooser by);
     // Started with StartScan::Later and no template chosen yet.
     bool StartScanPending() const { return startScanPending; }
+    // Fired when a template has been chosen, its waits in the fields.
+    Event<Chooser> WhenTemplateChosen;
     // How many templates a person has chosen so far: the schedule keeps a
     // switch for the next run only while nobody chose one after it.
     int PersonChoices() const { return personChoices; }

@@ -16,7 +16,7 @@ TEST(Options, NoneLeavesTheProgramAsItWas)
     const ParsedOptions parsed = ParseOptions({});
     EXPECT_EQ(parsed.error, "");
     const Options& o = parsed.options;
-    EXPECT_FALSE(o.help || o.version || o.run || o.voicesHome);
+    EXPECT_FALSE(o.help || o.version || o.run || o.voicesHome || o.fresh);
     EXPECT_FALSE(o.templateName || o.awakeAt || o.asleepAt);
 }
 
@@ -56,6 +56,7 @@ TEST(Options, EachOptionSetsItsOwnField)
 
     EXPECT_TRUE(ParseOptions({"--help"}).options.help);
     EXPECT_TRUE(ParseOptions({"--version"}).options.version);
+    EXPECT_TRUE(ParseOptions({"--fresh"}).options.fresh);
     EXPECT_EQ(ParseOptions({"--template=a=b"}).options.templateName, "a=b");
     // The value is whatever follows, as with any GNU program.
     EXPECT_EQ(ParseOptions({"--template", "--run"}).options.templateName, "--run");

@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -75,6 +77,7 @@ public:
     ~Frame() override { QCoreApplication::instance()->removeNativeEventFilter(&deleteWindowFilter); }
 
     std::function<void()> onResize;
+    std::function<void()> onMove;
     std::function<void()> onClose;
 
     // From a close until the window is opened again: the program is ending.
@@ -106,6 +109,13 @@ protected:
             onResize();
     }
 
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        if (onMove)
+            onMove();
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         event->accept();
@@ -127,13 +137,18 @@ bool TopWindowClosing()
 
 TopWindow::TopWindow() : Ctrl(ToNative(new Frame)), frame(static_cast<Frame*>(Widget(*this)))
 {
-    frame->onResize = [this] { Resized(); };
+    frame->onResize = [this] {
+        Resized();
+        WhenPlaced();
+    };
+    frame->onMove = [this] { WhenPlaced(); };
     ApplyFlags();
 }
 
 TopWindow::~TopWindow()
 {
     frame->onResize = nullptr;
+    frame->onMove = nullptr;
     frame->onClose = nullptr;
 }
 
@@ -173,6 +188,22 @@ void TopWindow::SetSize(Size size)
 {
     frame->resize(std::max(size.cx, minSize.cx), std::max(size.cy, minSize.cy));
     Resized();
+}
+
+Rect TopWindow::GetPlacement() const
+{
+    const QRect r = frame->isMaximized() || frame->isMinimized() ? frame->normalGeometry() : frame->geometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void TopWindow::SetPlacement(const Rect& placement)
+{
+    SetSize({placement.Width(), placement.Height()});
+    // The client area's corner, as geometry() reports it: move() would place
+    // the frame there, and each start would creep down by the title bar.
+    const QPoint corner(placement.left, placement.top);
+    if (QGuiApplication::screenAt(corner))
+        frame->setGeometry(QRect(corner, frame->size()));
 }
 
 void TopWindow::Resized() { LayoutChildren(); }

@@ -85,8 +85,14 @@ private:
             return result;
         switch (message) {
         case WM_SIZE:
-            if (owner && wParam != SIZE_MINIMIZED)
+            if (owner && wParam != SIZE_MINIMIZED) {
                 owner->Resized();
+                owner->WhenPlaced();
+            }
+            return 0;
+        case WM_MOVE:
+            if (owner)
+                owner->WhenPlaced();
             return 0;
         case WM_GETMINMAXINFO:
             if (owner && owner->minSize.cx > 0) {
@@ -220,6 +226,35 @@ void TopWindow::SetSize(Size size)
     const UINT fit = frame->frameStale ? SWP_FRAMECHANGED : 0;
     frame->frameStale = false;
     SetWindowPos(Hwnd(*this), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | fit);
+    Resized();
+}
+
+// The outer rectangle in workspace coordinates, as the system keeps a
+// window's normal place.
+Rect TopWindow::GetPlacement() const
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(Hwnd(*this), &placement);
+    const RECT& r = placement.rcNormalPosition;
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void TopWindow::SetPlacement(const Rect& wanted)
+{
+    const HWND window = Hwnd(*this);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(window, &placement);
+    RECT& r = placement.rcNormalPosition;
+    const RECT onScreen{wanted.left, wanted.top, wanted.right, wanted.bottom};
+    const LONG left = MonitorFromRect(&onScreen, MONITOR_DEFAULTTONULL) ? wanted.left : r.left;
+    const LONG top = MonitorFromRect(&onScreen, MONITOR_DEFAULTTONULL) ? wanted.top : r.top;
+    const SIZE least = Frame::OuterSize(window, minSize);
+    r = {left, top, left + std::max<LONG>(wanted.Width(), least.cx), top + std::max<LONG>(wanted.Height(), least.cy)};
+    if (!IsWindowVisible(window))
+        placement.showCmd = SW_HIDE;
+    SetWindowPlacement(window, &placement);
     Resized();
 }
 
