@@ -2,7 +2,8 @@
 // The system's places and file operations a program needs beyond the
 // standard library: where a user's own files go, the program's own file, a
 // copy that names the real cause of a failure, a fresh folder of one's own.
-// A POSIX part and a Win32 part, chosen by the build.
+// A POSIX part (with Linux's own for the program's file) and a Win32 part,
+// chosen by the build.
 
 #include <filesystem>
 #include <string>

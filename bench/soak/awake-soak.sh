@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The awake soak of tests/app/SoakTest.cpp, long: by default a hundred
-# thousand voices on the manual clock (the unit test runs five thousand).
+# thousand voices on the manual clock (the unit test runs two thousand).
 # Prints what failed, if anything, the time it took and, last, the test's
 # figures (chi-square of the draw, heap per voice, heap kept after the
 # window closed).

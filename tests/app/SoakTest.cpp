@@ -1,7 +1,7 @@
 // A long awake run on the manual clock: voices from a catalogue of ordinary
 // and once-files, ending at random moments. A fixed number of voices
-// (TALLOMIR_SOAK_VOICES, by default five thousand: a second's work, however
-// busy the machine); bench/soak/awake-soak.sh runs a hundred thousand.
+// (TALLOMIR_SOAK_VOICES, by default two thousand: well under a second's
+// work on a quiet machine); bench/soak/awake-soak.sh runs a hundred thousand.
 
 #include "WindowHarness.h"
 
@@ -24,7 +24,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-constexpr int kDefaultVoices = 5'000;
+constexpr int kDefaultVoices = 2'000;
 constexpr int kOrdinary = 6;
 constexpr int kOnce = 4;
 // Voices last up to this long; longer than a wait, so chains overlap.

@@ -114,9 +114,17 @@ TEST_F(LogViewTest, MouseSelectsLinesAndCtrlCCopiesTheirText)
     // Dragged upwards, from below the last line to the start of the third.
     Drag(Row(5, 100), Row(2, 1));
     EXPECT_EQ(Copied(), "Started playing file: good-morning.wav\n");
-    // A double click takes the word under the mouse.
+    // A double click takes the word under the mouse: letters, digits and
+    // the underscore, as on Windows.
     Mouse(QEvent::MouseButtonDblClick, Row(1, 8), Qt::LeftButton);
     EXPECT_EQ(Copied(), "Trying");
+    const QFontMetrics metrics = Widget(log)->fontMetrics();
+    Mouse(QEvent::MouseButtonDblClick, Row(0, 4 + metrics.horizontalAdvance(QStringLiteral("RandomNewVoiceWait=123"))),
+          Qt::LeftButton);
+    EXPECT_EQ(Copied(), "12345_msec");
+    Mouse(QEvent::MouseButtonDblClick,
+          Row(2, 4 + metrics.horizontalAdvance(QStringLiteral("Started playing file: good-mor"))), Qt::LeftButton);
+    EXPECT_EQ(Copied(), "morning");
     // Ctrl+A takes everything, as the log reads.
     Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Copied(), log.GetText());

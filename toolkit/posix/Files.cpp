@@ -50,13 +50,6 @@ fs::path UserFilesFolder(std::string& missing)
     return {};
 }
 
-fs::path ProgramFile()
-{
-    std::error_code error;
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : program;
-}
-
 // std::filesystem::copy reports a full disk as an input/output error.
 std::error_code CopyToNewFile(const fs::path& from, const fs::path& to)
 {

@@ -3,9 +3,10 @@
 // box and the long text's own box alike, owned by the window, whose lines
 // break at each line feed; a user's choice in a drop list reaches its action;
 // the window's frame fits its style once it opens, and the window and its
-// log's rows follow a monitor of another scale; a command line's answer with
-// nowhere to be read is a box; UTF-8 beyond the Basic Multilingual Plane
-// reaches the system and comes back whole.
+// log's rows follow a monitor of another scale; a double click in the log
+// takes the word as on Linux; a command line's answer with nowhere to be
+// read is a box; UTF-8 beyond the Basic Multilingual Plane reaches the
+// system and comes back whole.
 
 #include "App.h"
 #include "CommandLine.h"
@@ -348,6 +349,30 @@ TEST(Win32CommandLine, AnAnswerWithNowhereToBeReadIsABox)
     EXPECT_EQ(prompts.Boxes()[0].text, PlainText("Usage: tallomir [OPTION]...\n"));
     EXPECT_EQ(prompts.Boxes()[1].kind, PromptKind::Exclamation);
     EXPECT_EQ(prompts.Boxes()[1].text, PlainText("tallomir: unknown option '--x'\n"));
+}
+
+TEST(Win32Log, ADoubleClickTakesTheWordAsOnLinux)
+{
+    // Letters, digits and the underscore; a dot or an equals sign ends a word.
+    LineEdit log;
+    log.Insert(0, "RandomNewVoiceWait=6000_msec\nStarted playing file: good-morning.wav\n");
+    const HWND window = Hwnd(log);
+    SetWindowPos(window, nullptr, 0, 0, 400, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto clickAfter = [&](int line, const wchar_t* before) {
+        const HDC dc = GetDC(window);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, before, lstrlenW(before), &size);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+        const int row = metrics.tmHeight + metrics.tmExternalLeading;
+        SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4 + size.cx, 4 + line * row + row / 2));
+        return LogView::Of(window)->Model().SelectedText();
+    };
+    EXPECT_EQ(clickAfter(0, L"RandomNewVoiceWait=60"), u"6000_msec");
+    EXPECT_EQ(clickAfter(1, L"Started playing file: good-mor"), u"morning");
 }
 
 TEST(Win32Text, FourByteCharactersCrossTheWideConversionWhole)
