@@ -96,7 +96,9 @@ std::string UsageText()
            "With --run or a day and a night, the program is left to itself: a voice that\n"
            "cannot be loaded or started writes its message to the log instead of a box,\n"
            "and its chain waits and draws again. Without them, the message shows in a box\n"
-           "and that chain ends.\n";
+           "and that chain ends.\n"
+           "\n"
+           "The log in the window keeps the newest 100,000 lines; older ones leave it.\n";
 }
 
 std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }

@@ -70,8 +70,8 @@ LRESULT CALLBACK LogView::Procedure(HWND window, UINT message, WPARAM wParam, LP
 void LogView::Append(std::string_view utf8)
 {
     const size_t open = model.Lines().LineCount() - 1;
-    model.Append(utf8);
-    MeasureFrom(open);
+    const size_t dropped = model.Append(utf8).lines;
+    MeasureFrom(open - std::min(open, dropped));
     UpdateScrollBars();
     InvalidateRect(window, nullptr, TRUE);
 }
