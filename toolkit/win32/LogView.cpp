@@ -74,6 +74,7 @@ void LogView::Append(std::string_view utf8)
     MeasureFrom(open - std::min(open, dropped));
     UpdateScrollBars();
     InvalidateRect(window, nullptr, TRUE);
+    accessible.Changed();
 }
 
 std::wstring LogView::LineText(size_t i) const
@@ -297,6 +298,8 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
         return FALSE;  // only the program adds to the log
+    case WM_GETOBJECT:
+        return accessible.Answer(wParam, lParam);
     case WM_PAINT:
         Paint();
         return 0;
