@@ -11,6 +11,7 @@ program=$(realpath "$1") demo=$(realpath "$2") seconds=$3 output=$(realpath -m "
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tests/support/main-window.sh"
+source "$here/short-waits.sh"
 need heaptrack heaptrack
 session_open
 session_xvfb
@@ -20,16 +21,7 @@ printf '#!/bin/sh\nexec heaptrack -o "%s" "%s"\n' "$output" "$program" >"$sessio
 chmod +x "$session/under-heaptrack"
 program_process=
 start_program "$session/under-heaptrack" "$demo"
-sleep 3
-set_field 238 1  # MinRandomTimeSec
-set_field 418 2  # MaxRandomTimeSec
-click 44 14  # Run
-
-voices() {
-    local track
-    track=$(playerctl -p tallomir metadata mpris:trackid 2>/dev/null) || true
-    [[ $track =~ /voice/([0-9]+) ]] && echo "${BASH_REMATCH[1]}" || echo 0
-}
+run_short_waits
 sleep "$seconds"
 echo "voices: $(voices)"
 # heaptrack's script runs the program as its child: kill that one, and wait
