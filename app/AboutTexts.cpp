@@ -43,7 +43,7 @@ Nasveti:
 Glasove lahko posnamete sami, na primer s telefonom ali s programom za snemanje, in jih shranite kot WAV. Za vsako priložnost si pripravite svojo predlogo: eno za delo, eno za sprehod po stanovanju, eno za noč. Če želite, da je program tišji, podaljšajte čakanje; če želite več družbe, ga skrajšajte. Posnetke lahko dodajate ali brišete, ko program ne teče; spremembe program opazi, ko predlogo znova izberete.
 Če ne slišite ničesar, preverite, ali je v seznamu PlayOn-> izbrana prava naprava in ali je v dnevniku vrstica "Started voice". Če seznam naprav ostane prazen, sistem programu ni ponudil nobene izhodne naprave; program se tedaj ne sesuje, ampak vsak glas, ki ga ne more predvajati, javi s sporočilom.
 
-Nastavitve se ne shranjujejo: ob vsakem zagonu program začne s privzetimi vrednostmi. Program ne piše nobenih datotek, razen mape glasov, ki jo ustvari ob prvem zagonu iz menija. Zaprite okno, ko ste končali; glasovi utihnejo takoj.
+Program si zapomni, kar nastavite: čakanje za vsako predlogo, predlogo, izhodno napravo ter mesto in velikost okna; ob naslednjem zagonu jih obnovi (možnost --fresh začne s privzetimi vrednostmi). Vsako vrstico dnevnika zapiše tudi v datoteko dneva in hrani zadnjih 30 dni. Zaprite okno, ko ste končali; glasovi utihnejo takoj.
 Lepo poslušanje!
 )";
 
@@ -78,7 +78,7 @@ Tips:
 Record the voices yourself, with a phone or any recording program, and save them as WAV. Make a template for each occasion: one for work, one for the evening, one for the night. For a quieter program lengthen the waits; for more company shorten them.
 If you hear nothing, check that the right device is chosen in PlayOn-> and that the log shows a "Started voice" line. If the device list stays empty, the system offered the program no output device; the program does not fail, it reports each voice it cannot play in a message box.
 
-Nothing is saved: every start begins with the defaults. The program writes no files, except the voices folder it creates on its first start from the menu. Close the window when you are done; the voices stop at once.
+The program remembers what you set: the waits of each template, the template, the output device and the window's place and size, and restores them at the next start (the option --fresh starts from the defaults). It also writes every line of the log to a file of the day and keeps the last 30 days. Close the window when you are done; the voices stop at once.
 Enjoy the voices!)";
 
 }  // namespace

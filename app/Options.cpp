@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "VoicesHome.h"
+#include "UserFolderTexts.h"
 #include "VoicesHomeTexts.h"
 
 #include <string_view>
@@ -48,6 +49,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             o.version = true;
         } else if (name == "--run") {
             o.run = true;
+        } else if (name == "--fresh") {
+            o.fresh = true;
         } else if (name == kVoicesHomeOption) {
             o.voicesHome = true;
         } else if (name == "--template") {
@@ -75,6 +78,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
     return parsed;
 }
 
+bool LeftToItself(const Options& options) { return options.run || options.awakeAt.has_value(); }
+
 std::string UsageText()
 {
     return "Usage: tallomir [OPTION]...\n"
@@ -90,14 +95,21 @@ std::string UsageText()
            "                     program starts with the template of the hour; a\n"
            "                     switch while stopped or paused comes at the next Run)\n"
            "  --voices-home      play from " + std::string(VoicesHomeInUsage) + ", made on first use\n"
+           "  --fresh            start from the first values: the kept settings are\n"
+           "                     neither read nor saved\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"
            "With --run or a day and a night, the program is left to itself: a voice that\n"
            "cannot be loaded or started writes its message to the log instead of a box,\n"
-           "and its chain waits and draws again. Without them, the message shows in a box\n"
-           "and that chain ends.\n"
+           "and its chain waits and draws again; a template folder that cannot be read is\n"
+           "logged and looked for again after each wait. Without them, the message shows\n"
+           "in a box and that chain ends.\n"
            "\n"
+           "The waits of each template, the template, the output device and the window's\n"
+           "place are kept in " + std::string(SettingsInUsage) + " and restored at the next start;\n"
+           "options given on the command line win over them. Every log line also goes to\n"
+           "a file of the day in " + std::string(LogFolderInUsage) + "; the last 30 days are kept.\n"
            "The log in the window keeps the newest 100,000 lines; older ones leave it.\n";
 }
 

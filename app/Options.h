@@ -13,6 +13,7 @@ struct Options {
     bool version = false;
     bool run = false;         // press Run once the window is up
     bool voicesHome = false;  // play from the voices home (the desktop entry's start)
+    bool fresh = false;       // neither read nor save the kept settings
     std::optional<std::string> templateName;
     // Both or neither.
     std::optional<TimeOfDay> awakeAt;
@@ -27,6 +28,10 @@ struct ParsedOptions {
 // The arguments after the program's name. "--name value" and "--name=value"
 // are the same.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// Started to play by itself (--run, or a day and a night): nobody may be there
+// to close a box, so failures go to the log and the run goes on.
+bool LeftToItself(const Options& options);
 
 std::string UsageText();
 std::string VersionText();

@@ -73,11 +73,13 @@ public:
 
     EditMinMax& SetText(const std::string& text);
     std::string GetText() const;
+    // WhenAction fires when the user edits the text, never when the program sets it.
 
 private:
     void ApplyEditable(bool editable) override;
 
     ConvertInt convert;
+    bool settingText = false;  // the program's own change is under way
 };
 
 // Multi-line text that only the program adds to: the activity log. It keeps

@@ -23,6 +23,14 @@ public:
     Size GetMinSize() const { return minSize; }
     void SetSize(Size size);  // clamped to the minimum size
 
+    // The window's place on the screen and its size, as the window system
+    // reports them (its normal place while minimized or maximized). A place
+    // on no screen keeps the position the system gives and takes the size.
+    Rect GetPlacement() const;
+    void SetPlacement(const Rect& placement);
+    // Fired when the window is moved or resized.
+    Event<> WhenPlaced;
+
     // Opens the window and processes events until it is closed.
     void Run();
     void Open();

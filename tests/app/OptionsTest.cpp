@@ -16,8 +16,31 @@ TEST(Options, NoneLeavesTheProgramAsItWas)
     const ParsedOptions parsed = ParseOptions({});
     EXPECT_EQ(parsed.error, "");
     const Options& o = parsed.options;
-    EXPECT_FALSE(o.help || o.version || o.run || o.voicesHome);
+    EXPECT_FALSE(o.help || o.version || o.run || o.voicesHome || o.fresh);
     EXPECT_FALSE(o.templateName || o.awakeAt || o.asleepAt);
+}
+
+// Left to itself, failures go to the log and a missing folder is waited for;
+// a person at the window still gets the boxes.
+TEST(Options, OnlyRunOrADayAndANightLeaveTheProgramToItself)
+{
+    struct Case { Args args; bool leftAlone; };
+    const Case cases[] = {
+        {{}, false},
+        {{"--template", "other"}, false},
+        {{"--voices-home"}, false},
+        {{"--run"}, true},
+        {{"--voices-home", "--run"}, true},
+        {{"--awake-at", "7:00", "--asleep-at", "22:30"}, true},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions parsed = ParseOptions(c.args);
+        ASSERT_EQ(parsed.error, "");
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        EXPECT_EQ(LeftToItself(parsed.options), c.leftAlone) << shown;
+    }
 }
 
 TEST(Options, EachOptionSetsItsOwnField)
@@ -33,6 +56,7 @@ TEST(Options, EachOptionSetsItsOwnField)
 
     EXPECT_TRUE(ParseOptions({"--help"}).options.help);
     EXPECT_TRUE(ParseOptions({"--version"}).options.version);
+    EXPECT_TRUE(ParseOptions({"--fresh"}).options.fresh);
     EXPECT_EQ(ParseOptions({"--template=a=b"}).options.templateName, "a=b");
     // The value is whatever follows, as with any GNU program.
     EXPECT_EQ(ParseOptions({"--template", "--run"}).options.templateName, "--run");

@@ -69,6 +69,7 @@ EditMinMax<int, ConvertInt>::EditMinMax() : Ctrl(ToNative(new QLineEdit))
         edit->setStyleSheet(GetData().IsError() ? QStringLiteral("background-color: #ffd6d6;")
                                                 : QString());
     });
+    QObject::connect(edit, &QLineEdit::textEdited, [this] { WhenAction(); });
 }
 
 EditMinMax<int, ConvertInt>& EditMinMax<int, ConvertInt>::SetData(int value)

@@ -76,9 +76,12 @@ EditMinMax<int, ConvertInt>::EditMinMax()
     // An error value shows at once, while the user types.
     static const HBRUSH errorBrush = CreateSolidBrush(RGB(0xFF, 0xD6, 0xD6));
     const HWND edit = Hwnd(*this);
-    SetHooks(edit, {.command = [edit](WORD code) {
-                        if (code == EN_CHANGE)
-                            InvalidateRect(edit, nullptr, TRUE);
+    SetHooks(edit, {.command = [this, edit](WORD code) {
+                        if (code != EN_CHANGE)
+                            return;
+                        InvalidateRect(edit, nullptr, TRUE);
+                        if (!settingText)
+                            WhenAction();
                     },
                     .background = [this](HDC dc) -> HBRUSH {
                         if (!GetData().IsError())
@@ -90,13 +93,17 @@ EditMinMax<int, ConvertInt>::EditMinMax()
 
 EditMinMax<int, ConvertInt>& EditMinMax<int, ConvertInt>::SetData(int value)
 {
+    settingText = true;
     SetWindowTextW(Hwnd(*this), std::to_wstring(value).c_str());
+    settingText = false;
     return *this;
 }
 
 EditMinMax<int, ConvertInt>& EditMinMax<int, ConvertInt>::SetText(const std::string& text)
 {
+    settingText = true;
     SetWindowTextW(Hwnd(*this), Shown(text).c_str());
+    settingText = false;
     return *this;
 }
 
@@ -152,18 +159,6 @@ void DrawEntry(const DRAWITEMSTRUCT& item)
 }
 
 } // namespace
-
-void FitDropListRows(HWND combo)
-{
-    // The open list's rows are as high as a line of the interface font.
-    TEXTMETRICW metrics{};
-    const HDC dc = GetDC(combo);
-    const HGDIOBJ old = SelectObject(dc, UiFont());
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(combo, dc);
-    SendMessageW(combo, CB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
-}
 
 DropList::DropList()
     : Ctrl(ToNative(CreateControl(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |

@@ -7,6 +7,7 @@
 
 #include "LogModel.h"
 #include "LogViewAccessible.h"
+#include "LogViewRules.h"
 #include "Win32.h"
 
 #include <cstddef>
@@ -31,8 +32,6 @@ public:
     void SetScrollPos(int pos);
 
 private:
-    // Space between the frame and the text, as a plain text editor leaves it.
-    static constexpr int kMargin = 4;
     // Lines a notch of the mouse wheel moves.
     static constexpr int kWheelLines = 3;
 
@@ -72,7 +71,7 @@ private:
     HFONT font;  // the one rows and widths were measured in
     LogModel model;
     int rowHeight = 1;
-    int widest = 0;  // pixels of the widest line
+    logview::WidestLine widest;
     int left = 0;    // pixels scrolled to the right
     Bar vertical;
     Bar horizontal;

@@ -1,0 +1,151 @@
+#include "KeptSettings.h"
+
+#include "SoundSystem.h"
+#include "TimerQueue.h"
+#include "UserFolders.h"
+#include "Utf8.h"
+#include "qndTallomirAPort.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The name of the device an entry of the list stands for; empty when none.
+std::string DeviceName(const std::optional<std::string>& key)
+{
+    for (const DeviceRecord& device : SoundSystem::Get().GetDevices())
+        if (key == std::to_string(device.index))
+            return device.name;
+    return {};
+}
+
+bool Fits(const EditMinMax<int, ConvertInt>& field, int value)
+{
+    return value >= field.GetConvert().GetMin() && value <= field.GetConvert().GetMax();
+}
+
+} // namespace
+
+fs::path KeptSettings::UserFile(std::string& missing)
+{
+    const fs::path folder = SettingsFolder(missing);
+    return folder.empty() ? folder : folder / kSettingsFileName;
+}
+
+KeptSettings::KeptSettings(qndTallomirAPort& window, fs::path file, bool withTemplate)
+    : window(window), file(std::move(file))
+{
+    if (this->file.empty())
+        return;
+    Restore(withTemplate);
+    window.minRandSec.WhenAction << [this] { WaitsEdited(); };
+    window.maxRandSec.WhenAction << [this] { WaitsEdited(); };
+    window.playon.WhenAction << [this] { DeviceChosen(); };
+    window.WhenTemplateChosen << [this](qndTallomirAPort::Chooser by) {
+        ShowWaits();
+        if (by != qndTallomirAPort::Chooser::Person)
+            return;
+        settings.templateName = this->window.curTemplate.GetData();
+        Save();
+    };
+    window.WhenPlaced << [this] { Placed(); };
+    // Posted callbacks run once the event loop runs, that is once the window
+    // has opened where the window system put it.
+    TimerQueue::Instance().Set(this, 0, [this] { openedAt = this->window.GetPlacement(); });
+}
+
+KeptSettings::~KeptSettings()
+{
+    TimerQueue::Instance().KillAll(this);
+    if (placeSavePending)
+        Save();
+}
+
+void KeptSettings::Restore(bool withTemplate)
+{
+    std::string problem;
+    settings = LoadSettings(file, problem);
+    if (!problem.empty())
+        window.AppendLog(ReadableName(problem) + "\n");
+    if (settings.templateName && withTemplate &&
+        !window.ChooseTemplate(*settings.templateName, qndTallomirAPort::Chooser::Person))
+        window.AppendLog("Saved template not found, starting as at first: " + ReadableName(*settings.templateName) +
+                         "\n");
+    if (settings.device) {
+        bool found = false;
+        for (const DeviceRecord& device : SoundSystem::Get().GetDevices()) {
+            if (device.name != *settings.device || device.maxOutputChannels < 1)
+                continue;
+            window.playon.SetData(std::to_string(device.index));
+            found = true;
+            break;
+        }
+        if (!found)
+            window.AppendLog("Saved output device not found, playing on the default one: " +
+                             ReadableName(*settings.device) + "\n");
+    }
+    ShowWaits();
+    if (settings.placement)
+        window.SetPlacement(*settings.placement);
+}
+
+void KeptSettings::ShowWaits()
+{
+    const auto saved = settings.waits.find(window.curTemplate.GetData().value_or(std::string()));
+    if (saved == settings.waits.end() || !Fits(window.minRandSec, saved->second.minSec) ||
+        !Fits(window.maxRandSec, saved->second.maxSec))
+        return;
+    window.minRandSec <<= saved->second.minSec;
+    window.maxRandSec <<= saved->second.maxSec;
+}
+
+void KeptSettings::WaitsEdited()
+{
+    // A field being typed into may be empty or out of range for a moment.
+    const IntValue minSec = window.minRandSec.GetData();
+    const IntValue maxSec = window.maxRandSec.GetData();
+    if (!minSec.IsNumber() || !maxSec.IsNumber())
+        return;
+    const Waits waits{minSec.number, maxSec.number};
+    Waits& kept = settings.waits[window.curTemplate.GetData().value_or(std::string())];
+    if (kept == waits)
+        return;
+    kept = waits;
+    Save();
+}
+
+void KeptSettings::DeviceChosen()
+{
+    const std::string name = DeviceName(window.playon.GetData());
+    if (name.empty())
+        return;
+    settings.device = name;
+    Save();
+}
+
+void KeptSettings::Placed()
+{
+    const Rect now = window.GetPlacement();
+    if (!openedAt || (now == openedAt && !settings.placement) || now == settings.placement)
+        return;
+    settings.placement = now;
+    if (placeSavePending)
+        return;
+    placeSavePending = true;
+    TimerQueue::Instance().Set(this, kPlaceSaveDelayMs, [this] {
+        placeSavePending = false;
+        Save();
+    });
+}
+
+void KeptSettings::Save()
+{
+    std::string problem;
+    if (SaveSettings(file, settings, problem)) {
+        saveFailed = false;
+        return;
+    }
+    if (!saveFailed)
+        window.AppendLog(ReadableName(problem) + "\n");
+    saveFailed = true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Keeps what a person sets in the window between runs: restores the saved
+// template, device, waits and place at start, and saves each change.
+
+#include "Settings.h"
+
+#include <filesystem>
+#include <string>
+
+class qndTallomirAPort;
+
+class KeptSettings {
+public:
+    // A moved or resized window is saved once it has stood still this long,
+    // not at every step of a drag.
+    static constexpr int kPlaceSaveDelayMs = 500;
+
+    // The user's settings file, or an empty path (nothing kept) with the reason.
+    static std::filesystem::path UserFile(std::string& missing);
+
+    // Restores what the file holds into the built window, the template only
+    // when withTemplate (the command line names none), and follows the
+    // window from then on. An empty file path keeps nothing: nothing is read
+    // and nothing saved.
+    KeptSettings(qndTallomirAPort& window, std::filesystem::path file, bool withTemplate);
+    // Saves a place still waiting for its delay.
+    ~KeptSettings();
+    KeptSettings(const KeptSettings&) = delete;
+    KeptSettings& operator=(const KeptSettings&) = delete;
+
+    const Settings& Current() const { return settings; }
+
+private:
+    void Restore(bool withTemplate);
+    // The template's saved waits into the fields, if it has any that fit them.
+    void ShowWaits();
+    void WaitsEdited();
+    void DeviceChosen();
+    void Placed();
+    void Save();
+
+    qndTallomirAPort& window;
+    std::filesystem::path file;
+    Settings settings;
+    // The place the window opened at: only a change from it is saved.
+    std::optional<Rect> openedAt;
+    bool placeSavePending = false;
+    // A failed save is told once, until one succeeds.
+    bool saveFailed = false;
+};

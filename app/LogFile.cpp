@@ -1,0 +1,152 @@
+#include "LogFile.h"
+
+#include "DaySchedule.h"
+#include "UserFolders.h"
+#include "Utf8.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Date {
+    int64_t year;
+    int month;
+    int day;
+};
+
+// Days since 1970-01-01 and the proleptic Gregorian calendar, both ways
+// (H. Hinnant's algorithms: eras of 400 years, years starting in March).
+Date DateOfDay(int64_t z)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (month <= 2), month, day};
+}
+
+int64_t DayOfDate(Date date)
+{
+    const int64_t y = date.year - (date.month <= 2);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (date.month > 2 ? date.month - 3 : date.month + 9) + 2) / 5 + date.day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0); }
+
+// The day of a file named as FileName names it; nothing for any other name.
+std::optional<int64_t> DayOfFileName(const std::string& name)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    char rest = 0;
+    if (name.size() != 14 || std::sscanf(name.c_str(), "%4d-%2d-%2d.lo%c", &year, &month, &day, &rest) != 4 ||
+        rest != 'g' || month < 1 || month > 12 || day < 1 || day > 31)
+        return std::nullopt;
+    const int64_t n = DayOfDate({year, month, day});
+    // Only a name FileName would give: no 31 February taken for 3 March.
+    if (LogFile::FileName(n) != name)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+LogFile::LogFile(fs::path folder, std::function<int64_t()> wallMs, std::function<void(const std::string&)> tell,
+                 std::string noFolder)
+    : folder(std::move(folder)), wallMs(std::move(wallMs)), tell(std::move(tell)), noFolder(std::move(noFolder))
+{
+}
+
+LogFile LogFile::ForUser(std::function<void(const std::string&)> tell)
+{
+    std::string missing;
+    fs::path folder = LogFolder(missing);
+    return LogFile(std::move(folder), LocalWallMsNow, std::move(tell), std::move(missing));
+}
+
+std::string LogFile::FileName(int64_t day)
+{
+    const Date date = DateOfDay(day);
+    char name[32];
+    std::snprintf(name, sizeof name, "%04lld-%02d-%02d.log", static_cast<long long>(date.year), date.month,
+                  date.day);
+    return name;
+}
+
+void LogFile::Write(std::string_view text)
+{
+    const int64_t wall = wallMs();
+    const int64_t today = FloorDiv(wall, DaySchedule::kDayMs);
+    if (today != day)
+        OpenDay(today);
+    if (failed || text.empty())
+        return;
+    const int64_t secondOfDay = (wall - today * DaySchedule::kDayMs) / 1000;
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", static_cast<int>(secondOfDay / 3600),
+                  static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
+    std::string lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines += stamp;
+        lines += text.substr(0, end);
+        lines += '\n';
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    // Flushed at every line: what played is on disk even if the program dies.
+    if (std::fwrite(lines.data(), 1, lines.size(), file.get()) != lines.size() || std::fflush(file.get()) != 0)
+        Fail(std::strerror(errno));
+}
+
+void LogFile::OpenDay(int64_t today)
+{
+    file.reset();
+    day = today;
+    failed = false;
+    if (folder.empty()) {
+        Fail(noFolder.empty() ? "no log folder" : noFolder);
+        return;
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    file.reset(OpenForAppend(FileOfDay(today)));
+    if (!file) {
+        Fail(std::strerror(errno));
+        return;
+    }
+    RemoveOldFiles(today);
+}
+
+void LogFile::Fail(const std::string& reason)
+{
+    file.reset();
+    // Set before the view hears of it, as its line comes back here.
+    failed = true;
+    const std::string where = folder.empty() ? std::string() : " " + ReadableName(PathText(FileOfDay(day)));
+    tell("Can't write the log file" + where + ": " + reason + "; trying again tomorrow\n");
+}
+
+void LogFile::RemoveOldFiles(int64_t today) const
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::optional<int64_t> fileDay = DayOfFileName(PathText(it->path().filename()));
+        if (fileDay && *fileDay <= today - kKeptDays) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}

@@ -1,0 +1,4 @@
+#include "UserFolderTexts.h"
+
+const char* const SettingsInUsage = "~/.config/tallomir/settings.conf";
+const char* const LogFolderInUsage = "~/.local/state/tallomir";

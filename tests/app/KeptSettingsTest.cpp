@@ -1,0 +1,198 @@
+// Settings kept between runs through a real window: restored at start,
+// saved as a person changes them, and the files it must leave alone.
+
+#include "KeptSettings.h"
+
+#include "WindowHarness.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Kept : public testing::Test {
+protected:
+    Kept()
+    {
+        ScratchDir::Folder("while awake");
+        ScratchDir::Folder("while asleep");
+        h.SetDevices({{"Fake speakers"}, {"USB headset"}}, 0);
+    }
+
+    ~Kept() override { kept.reset(); }
+
+    // A start of the program: the window, then what was kept.
+    qndTallomirAPort& Start(bool withTemplate = true, fs::path settingsFile = {})
+    {
+        kept.reset();
+        qndTallomirAPort& w = h.Open();
+        kept.emplace(w, settingsFile.empty() ? file : settingsFile, withTemplate);
+        // Once the event loop runs.
+        h.time.RunDue();
+        return w;
+    }
+
+    void Stop()
+    {
+        kept.reset();
+        h.Close();
+    }
+
+    // The user types into a wait field.
+    static void Type(EditMinMax<int, ConvertInt>& field, const std::string& text)
+    {
+        field.SetText(text);
+        field.WhenAction();
+    }
+
+    void ChooseDevice(const std::string& key)
+    {
+        h.W().playon.SetData(key);
+        h.W().playon.WhenAction();
+    }
+
+    struct Shown {
+        std::string minSec, maxSec, folder, device;
+        bool operator==(const Shown&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const Shown& s)
+        {
+            return os << s.minSec << "/" << s.maxSec << " " << s.folder << " device " << s.device;
+        }
+    };
+    Shown Now()
+    {
+        qndTallomirAPort& w = h.W();
+        return {w.minRandSec.GetText(), w.maxRandSec.GetText(), w.curTemplate.GetData().value_or(""),
+                w.playon.GetData().value_or("")};
+    }
+
+    WindowHarness h;
+    fs::path file = fs::current_path() / "config" / kSettingsFileName;
+    std::optional<KeptSettings> kept;
+};
+
+TEST_F(Kept, AFirstStartIsTodaysAndWritesNothing)
+{
+    Start();
+    EXPECT_EQ(Now(), (Shown{"6", "16", "while awake", "0"}));
+    EXPECT_THAT(h.Log(), IsEmpty());
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+TEST_F(Kept, WhatAPersonSetsComesBackAtTheNextStartWithEachTemplatesWaits)
+{
+    qndTallomirAPort& w = Start();
+    Type(w.minRandSec, "3");
+    Type(w.maxRandSec, "");  // on the way to a new number: not saved
+    Type(w.maxRandSec, "9");
+    h.ChooseTemplate("while asleep");
+    EXPECT_EQ(Now(), (Shown{"3", "12", "while asleep", "0"}));
+    Type(w.minRandSec, "2");
+    Type(w.maxRandSec, "5");
+    ChooseDevice("1");
+    Stop();
+
+    Start();
+    EXPECT_EQ(Now(), (Shown{"2", "5", "while asleep", "1"}));
+    h.ChooseTemplate("while awake");
+    EXPECT_EQ(Now(), (Shown{"3", "9", "while awake", "1"}));
+    EXPECT_THAT(h.Log(), IsEmpty());
+    // The schedule's choice shows the template's waits but is not the person's.
+    h.W().ChooseTemplate("while asleep", qndTallomirAPort::Chooser::Schedule);
+    EXPECT_EQ(Now(), (Shown{"2", "5", "while asleep", "1"}));
+    Stop();
+    EXPECT_EQ(Start().curTemplate.GetData(), "while awake");
+}
+
+TEST_F(Kept, TheCommandLinesTemplateWinsAndShowsItsOwnSavedWaits)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << kSettingsHeader << "\ntemplate=while asleep\nwaits=4 7 while awake\n";
+    // As main does: the named template is chosen before the kept settings come.
+    qndTallomirAPort& w = h.Open();
+    w.ChooseTemplate("while awake", qndTallomirAPort::Chooser::Person);
+    kept.emplace(w, file, false);
+    EXPECT_EQ(Now(), (Shown{"4", "7", "while awake", "0"}));
+}
+
+TEST_F(Kept, AFileItCannotUseGivesTheFirstValuesOneLineAndIsKeptUntilAChange)
+{
+    const std::string corrupt = std::string(kSettingsHeader) + "\nwaits=3 nine while awake\n";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << corrupt;
+    qndTallomirAPort& w = Start();
+    EXPECT_EQ(Now(), (Shown{"6", "16", "while awake", "0"}));
+    ASSERT_EQ(h.Log().size(), 1u);
+    EXPECT_THAT(h.Log()[0], testing::StartsWith("Settings file "));
+    EXPECT_THAT(h.Log()[0], testing::HasSubstr("(bad waits), starting from the first values"));
+    h.time.Advance(KeptSettings::kPlaceSaveDelayMs * 2);
+    EXPECT_EQ(ReadAll(file), corrupt);
+
+    Type(w.maxRandSec, "20");
+    std::string problem;
+    const std::optional<Settings> saved = ParseSettings(ReadAll(file), problem);
+    ASSERT_TRUE(saved) << problem;
+    EXPECT_EQ(saved->waits.at("while awake"), (Waits{6, 20}));
+}
+
+TEST_F(Kept, ATemplateOrDeviceNoLongerThereFallsBackAsAtAFirstStart)
+{
+    fs::create_directories(file.parent_path());
+    const std::string text = std::string(kSettingsHeader) + "\ntemplate=while dreaming\ndevice=Old DAC\n";
+    std::ofstream(file, std::ios::binary) << text;
+    Start();
+    EXPECT_EQ(Now(), (Shown{"6", "16", "while awake", "0"}));
+    EXPECT_THAT(h.Log(), ElementsAre("Saved template not found, starting as at first: while dreaming",
+                                     "Saved output device not found, playing on the default one: Old DAC"));
+    EXPECT_EQ(ReadAll(file), text);
+}
+
+TEST_F(Kept, FreshReadsNothingAndSavesNothing)
+{
+    fs::create_directories(file.parent_path());
+    const std::string text = std::string(kSettingsHeader) + "\ntemplate=while asleep\nwaits=4 7 while awake\n";
+    std::ofstream(file, std::ios::binary) << text;
+    h.Open();
+    kept.emplace(h.W(), fs::path(), true);
+    EXPECT_EQ(Now(), (Shown{"6", "16", "while awake", "0"}));
+    Type(h.W().minRandSec, "2");
+    ChooseDevice("1");
+    EXPECT_EQ(ReadAll(file), text);
+}
+
+TEST_F(Kept, TheWindowsPlaceIsRestoredAndAMoveSavedOnceItStandsStill)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << kSettingsHeader << "\nwindow=40 30 900 500\n";
+    qndTallomirAPort& w = Start();
+    // Shown, the window stands exactly where it was: nothing added at each start.
+    w.Open();
+    const Rect restored = w.GetPlacement();
+    EXPECT_EQ(restored, (Rect{40, 30, 940, 530})) << restored.left << " " << restored.top << " "
+                                                  << restored.Width() << "x" << restored.Height();
+
+    w.SetPlacement({60, 50, 60 + restored.Width(), 50 + restored.Height()});
+    w.WhenPlaced();
+    w.SetPlacement({70, 50, 70 + restored.Width(), 50 + restored.Height()});
+    w.WhenPlaced();
+    EXPECT_THAT(ReadAll(file), testing::HasSubstr("window=40 30 "));
+    h.time.Advance(KeptSettings::kPlaceSaveDelayMs);
+    EXPECT_THAT(ReadAll(file), testing::HasSubstr("window=70 50 "));
+}
+
+} // namespace
