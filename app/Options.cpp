@@ -109,7 +109,8 @@ std::string UsageText()
            "The waits of each template, the template, the output device and the window's\n"
            "place are kept in " + std::string(SettingsInUsage) + " and restored at the next start;\n"
            "options given on the command line win over them. Every log line also goes to\n"
-           "a file of the day in " + std::string(LogFolderInUsage) + "; the last 30 days are kept.\n";
+           "a file of the day in " + std::string(LogFolderInUsage) + "; the last 30 days are kept.\n"
+           "The log in the window keeps the newest 100,000 lines; older ones leave it.\n";
 }
 
 std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }

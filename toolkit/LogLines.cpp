@@ -9,6 +9,7 @@ void LogLines::Clear()
 {
     blocks.clear();
     starts.clear();
+    firstBlock = 0;
     starts.push_back({0, 0});
     chars = 0;
     blocks.push_back({std::make_unique<char[]>(kBlockSize), 0, kBlockSize});
@@ -25,7 +26,7 @@ LogLines::Block& LogLines::RoomForOpenLine(size_t n)
     Block next{std::make_unique<char[]>(capacity), openSize, static_cast<uint32_t>(capacity)};
     std::memcpy(next.bytes.get(), last.bytes.get() + open.offset, openSize);
     last.size = open.offset;
-    open = {static_cast<uint32_t>(blocks.size()), 0};
+    open = {static_cast<uint32_t>(firstBlock + blocks.size()), 0};
     // A block left empty by the move holds no line: give its memory back.
     if (last.size == 0)
         last = {};
@@ -45,7 +46,7 @@ void LogLines::Append(std::string_view text)
         block.size += static_cast<uint32_t>(piece.size());
         if (feed == std::string_view::npos)
             break;
-        starts.push_back({static_cast<uint32_t>(blocks.size() - 1), block.size});
+        starts.push_back({static_cast<uint32_t>(firstBlock + blocks.size() - 1), block.size});
         text.remove_prefix(feed + 1);
     }
 }
@@ -53,11 +54,28 @@ void LogLines::Append(std::string_view text)
 std::string_view LogLines::Line(size_t i) const
 {
     const Start start = starts[i];
-    const Block& block = blocks[start.block];
+    const Block& block = BlockOf(start);
     uint32_t end = block.size;
     if (i + 1 < starts.size() && starts[i + 1].block == start.block)
         end = starts[i + 1].offset;
     return {block.bytes.get() + start.offset, end - start.offset};
+}
+
+size_t LogLines::DropFirst(size_t count)
+{
+    count = std::min(count, starts.size() - 1);
+    size_t dropped = 0;
+    for (size_t i = 0; i < count; ++i)
+        for (const unsigned char c : Line(i))
+            dropped += (c & 0xC0) != 0x80;
+    dropped += count;  // the line feeds
+    starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(count));
+    while (firstBlock != starts.front().block) {
+        blocks.pop_front();
+        ++firstBlock;
+    }
+    chars -= dropped;
+    return dropped;
 }
 
 std::string LogLines::Text() const

@@ -1,7 +1,8 @@
 #pragma once
-// The text of a log that only grows: UTF-8 bytes in large blocks and the
-// start of each line, so a line costs its bytes and eight more, and adding
-// one never moves what is already there.
+// The text of a log that grows at its end and may shed its oldest lines:
+// UTF-8 bytes in large blocks and the start of each line, so a line costs its
+// bytes and eight more, adding one never moves what is already there, and a
+// block goes once its last line is dropped.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,9 @@ public:
 
     // Adds text at the end; each line feed ends the last line and opens a new one.
     void Append(std::string_view text);
+    // Drops the first `count` lines, never the open last one; returns the
+    // characters they held, their line feeds included.
+    size_t DropFirst(size_t count);
     void Clear();
 
     // At least one: the last line is the open one, empty after a line feed.
@@ -36,14 +40,16 @@ private:
         uint32_t capacity = 0;
     };
     struct Start {
-        uint32_t block;
+        uint32_t block;  // counted from the first block ever made: dropping blocks moves no start
         uint32_t offset;
     };
 
     // Room for n more bytes of the open line, moving it to a new block if need be.
     Block& RoomForOpenLine(size_t n);
+    const Block& BlockOf(Start start) const { return blocks[start.block - firstBlock]; }
 
-    std::vector<Block> blocks;
+    std::deque<Block> blocks;
+    uint32_t firstBlock = 0;  // the number of blocks.front(); wraps as the starts' numbers do
     // A deque grows without copying what it holds: no pause on a long log.
     std::deque<Start> starts;
     size_t chars = 0;

@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <climits>
 
-void LogModel::Append(std::string_view utf8)
+#ifndef TALLOMIR_LOG_LINES
+#define TALLOMIR_LOG_LINES 100000
+#endif
+const size_t LogModel::kKeptLines = TALLOMIR_LOG_LINES;
+
+LogModel::Dropped LogModel::Append(std::string_view utf8)
 {
     lines.Append(utf8);
     // UTF-16 units without converting: a four-byte sequence is two, the
@@ -16,8 +21,32 @@ void LogModel::Append(std::string_view utf8)
         units += (b & 0xF8) == 0xF0;
     }
     characters += static_cast<int>(std::min<size_t>(units, static_cast<size_t>(INT_MAX - characters)));
+    const Dropped dropped = DropOldest();
     if (atEnd)
         top = ScrollMax();
+    return dropped;
+}
+
+LogModel::Dropped LogModel::DropOldest()
+{
+    // The open last line is not one of the lines kept.
+    const size_t count = lines.LineCount() - 1;
+    if (count <= keptLines)
+        return {};
+    Dropped dropped{count - keptLines, 0};
+    size_t units = 0;
+    for (size_t i = 0; i < dropped.lines; ++i)
+        units += static_cast<size_t>(LineLength(i)) + 1;
+    dropped.units = static_cast<int>(std::min<size_t>(units, INT_MAX));
+    lines.DropFirst(dropped.lines);
+    characters = std::max(0, characters - dropped.units);
+    top = std::max(0, top - static_cast<int>(std::min<size_t>(dropped.lines, INT_MAX)));
+    const auto moved = [&](Place place) {
+        return place.line < dropped.lines ? Place{} : Place{place.line - dropped.lines, place.column};
+    };
+    anchor = moved(anchor);
+    cursor = moved(cursor);
+    return dropped;
 }
 
 std::u16string LogModel::LineText(size_t i) const { return Utf16(lines.Line(i)); }

@@ -22,8 +22,22 @@ public:
         auto operator<=>(const Place&) const = default;
     };
 
+    // The view keeps the newest lines only, so that a log left running for
+    // weeks holds its memory flat.
+    static const size_t kKeptLines;
+
+    LogModel() : LogModel(kKeptLines) {}
+    explicit LogModel(size_t keptLines) : keptLines(keptLines) {}
+
+    // What an append took from the start to keep the newest lines.
+    struct Dropped {
+        size_t lines = 0;
+        int units = 0;  // UTF-16 units, line feeds included
+    };
     // Adds text at the end; a view that follows the end keeps it in sight.
-    void Append(std::string_view utf8);
+    // Beyond the lines kept, the oldest go: the lines in sight and the
+    // selection stay on the lines they showed.
+    Dropped Append(std::string_view utf8);
     const LogLines& Lines() const { return lines; }
     std::u16string LineText(size_t i) const;
     int LineLength(size_t i) const { return static_cast<int>(LineText(i).size()); }
@@ -81,6 +95,9 @@ private:
     Place Clamped(Place place) const;
     std::u16string Between(Place from, Place to) const;
 
+    Dropped DropOldest();
+
+    size_t keptLines;
     LogLines lines;
     int characters = 0;
     int rows = 1;

@@ -1,6 +1,8 @@
 /* Starts a program and waits until it maps a top-level window on the X
  * display; prints the seconds from the start to the map and ends the program
- * (by its PID). What is timed is the same for any program.
+ * (by its PID), then the processor seconds the program used, all its threads
+ * (on a busy machine the wall time counts the waits for a processor too).
+ * What is timed is the same for any program.
  *   map_wait PROGRAM [ARGS...] */
 
 #include <X11/Xlib.h>
@@ -8,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -58,8 +61,12 @@ int main(int argc, char** argv)
         mapped = event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect;
     }
     const double shown = Now() - started;
-    kill(child, SIGTERM);
-    waitpid(child, &status, 0);
-    printf("%.4f\n", shown);
+    /* At once, so that little of what it does after the map is counted. */
+    kill(child, SIGKILL);
+    struct rusage usage;
+    wait4(child, &status, 0, &usage);
+    const double cpu = (double)usage.ru_utime.tv_sec + (double)usage.ru_utime.tv_usec / 1e6 +
+                       (double)usage.ru_stime.tv_sec + (double)usage.ru_stime.tv_usec / 1e6;
+    printf("%.4f %.4f\n", shown, cpu);
     return 0;
 }

@@ -3,7 +3,8 @@
 # against a bare Qt window that also initialises PortAudio, each started by
 # map_wait under a private Xvfb until its top-level window is mapped, taken in
 # turn, with a third that also shows a line of text. All see the same ALSA
-# configuration: one null device.
+# configuration: one null device. Also the processor time each used up to
+# the map, which a busy machine does not stretch as it stretches the wall time.
 #   startup.sh BUILD_DIR [RUNS] [PROGRAM]   (PROGRAM: another build's tallomir)
 set -eu
 
@@ -30,7 +31,7 @@ for _ in $(seq 1 "$runs"); do
     echo "text $("$map_wait" "$build/bench/app/bare_window" --text 2>>"$work/stderr.txt")"
 done >"$work/times.txt"
 
-awk '{ t[$1] = t[$1] " " $2 }
+awk '{ t[$1] = t[$1] " " $2; c[$1] = c[$1] " " $3 }
      function median(list,   v, n, i, j, x) {
          n = split(list, v, " ")
          for (i = 2; i <= n; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
@@ -40,5 +41,8 @@ awk '{ t[$1] = t[$1] " " $2 }
          p = median(t["program"]); b = median(t["bare"]); x = median(t["text"])
          printf "median seconds to the window shown over %d runs: program %.4f, bare Qt + PortAudio %.4f, the same with a line of text %.4f\n",
                 NR / 3, p, b, x
+         printf "median processor seconds to the window shown: program %.4f, bare %.4f, bare with text %.4f\n",
+                median(c["program"]), median(c["bare"]), median(c["text"])
+         printf "processor time ratio program/bare with text %.2f\n", median(c["program"]) / median(c["text"])
          printf "ratio program/bare %.2f, program/bare with text %.2f\n", p / b, p / x
      }' "$work/times.txt"

@@ -12,23 +12,14 @@ program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-600}
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tests/support/main-window.sh"
+source "$here/short-waits.sh"
 source "$here/../support/resident-floor.sh"
 session_open
 session_xvfb
 session_pulse
 session_bus
 start_program "$program" "$demo"
-sleep 3
-
-set_field 238 1  # MinRandomTimeSec
-set_field 418 2  # MaxRandomTimeSec
-click 44 14  # Run
-
-voices() {
-    local track
-    track=$(playerctl -p tallomir metadata mpris:trackid 2>/dev/null) || true
-    [[ $track =~ /voice/([0-9]+) ]] && echo "${BASH_REMATCH[1]}" || echo 0
-}
+run_short_waits
 sleep 60
 sample_resident "$app_pid" "$seconds" voices
 floor_trend ""

@@ -14,7 +14,7 @@ sample_resident() {
     : >"$session/samples.txt"
     while (( SECONDS - begin < seconds )); do
         elapsed=$(( SECONDS - begin ))
-        echo "$elapsed $(( $($count) - voices0 )) $(resident_kb "$pid")" >>"$session/samples.txt"
+        echo "$elapsed $(( $($count) - voices0 )) $(resident_kb "$pid") $(resident_parts "$pid")" >>"$session/samples.txt"
         if (( elapsed >= report )); then
             echo "after $elapsed s: $(( $($count) - voices0 )) voices, resident $(resident_kb "$pid") kB:$(resident_split "$pid")"
             report=$(( report + 60 ))
@@ -25,6 +25,8 @@ sample_resident() {
 }
 
 resident_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+# The same as three numbers: anon, file, shmem.
+resident_parts() { awk '/^RssAnon/ { a = $2 } /^RssFile/ { f = $2 } /^RssShmem/ { s = $2 } END { print a, f, s }' "/proc/$1/status"; }
 # Where the resident pages are: the heap and other private memory (anon),
 # mapped files (file) and shared memory (shmem).
 resident_split() {
@@ -33,14 +35,24 @@ resident_split() {
 }
 
 floor_trend() {
-    awk -v label="$1" '{ t[NR] = $1; v[NR] = $2; r[NR] = $3 }
+    awk -v label="$1" '{ t[NR] = $1; v[NR] = $2; for (k = 3; k <= 6; k++) r[NR, k] = $k }
+        function floor(k, from, to,   i, m) {
+            m = r[from, k]
+            for (i = from; i <= to; i++) if (r[i, k] < m) m = r[i, k]
+            return m
+        }
         END {
-            half = int(NR / 2); a = r[1]; b = r[half + 1]
-            for (i = 1; i <= half; i++) if (r[i] < a) a = r[i]
-            for (i = half + 1; i <= NR; i++) if (r[i] < b) b = r[i]
-            n = v[half + 1] - v[1]
+            half = int(NR / 2); n = v[half + 1] - v[1]
+            a = floor(3, 1, half); b = floor(3, half + 1, NR)
             printf "floor of the resident size: %d kB in the first %d s, %d kB in the last %d s; %d voices between\n",
                    a, t[half + 1], b, t[NR] - t[half + 1], n
+            # Where it grew: the heap and private pages, mapped files, and
+            # shared memory (the sound server'"'"'s pools, which come and go
+            # with the streams and swing the total by a hundred kB and more).
+            split("anon file shmem", part, " ")
+            for (k = 4; k <= 6; k++)
+                printf "  %s: %d kB, then %d kB: %.0f bytes per voice\n", part[k - 3], floor(k, 1, half),
+                       floor(k, half + 1, NR), (floor(k, half + 1, NR) - floor(k, 1, half)) * 1024 / n
             printf "resident memory per voice%s: %.0f bytes\n", label, (b - a) * 1024 / n
         }' "$session/samples.txt"
 }

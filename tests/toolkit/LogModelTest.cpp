@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,45 @@ TEST(LogLines, CountsCharactersNotBytes)
     log.Append("pesem čarovnice.wav\n");      // č is two bytes
     log.Append("\xF0\x9F\x8E\xB5\n");          // one character of four bytes
     EXPECT_EQ(log.CharCount(), 20u + 2u);
+}
+
+// Dropping the oldest lines, a few at a time as a full view does, keeps the
+// rest whole while the blocks under them go: the lines cross block bounds,
+// and one is longer than a block.
+TEST(LogLines, DropsTheOldestLinesAndKeepsTheRestWhole)
+{
+    const auto characters = [](const std::string& line) {
+        return static_cast<size_t>(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    LogLines log;
+    std::deque<std::string> expected{""};
+    size_t chars = 0;
+    for (int i = 0; i < 30'000; ++i) {
+        const std::string line =
+            i == 20'000 ? std::string(70'000, 'x') : "Started playing file: čas " + std::to_string(i) + ".wav";
+        log.Append(line + "\n");
+        expected.back() = line;
+        expected.emplace_back();
+        chars += characters(line) + 1;
+        if (i % 3 != 2)
+            continue;
+        size_t dropped = 0;
+        const size_t count = i % 2 ? 1 : 3;
+        for (size_t k = 0; k < count; ++k) {
+            dropped += characters(expected.front()) + 1;
+            expected.pop_front();
+        }
+        ASSERT_EQ(log.DropFirst(count), dropped) << i;
+        chars -= dropped;
+        ASSERT_EQ(log.CharCount(), chars) << i;
+    }
+    ASSERT_EQ(log.LineCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(log.Line(i), expected[i]) << "line " << i;
+    EXPECT_EQ(log.DropFirst(log.LineCount() + 5), chars) << "all but the open line";
+    EXPECT_EQ(log.LineCount(), 1u);
+    log.Append("after\n");
+    EXPECT_EQ(log.Text(), "after\n");
 }
 
 // Four lines and the open one, in a view of two rows scrolled to show lines
@@ -195,6 +236,46 @@ TEST(LogModel, FollowsTheEndUntilTheUserScrollsAway)
     log.ScrollToEnd();
     log.SetRowsInSight(2);
     EXPECT_EQ(log.Top(), log.ScrollMax()) << "a smaller view keeps the end in sight";
+}
+
+TEST(LogModel, KeepsTheNewestHundredThousandLines)
+{
+    LogModel log;
+    for (int i = 0; i < 100'005; ++i)
+        log.Append("line " + std::to_string(i) + "\n");
+    ASSERT_EQ(log.Lines().LineCount(), 100'000u + 1);
+    EXPECT_EQ(log.LineText(0), u"line 5");
+    EXPECT_EQ(log.LineText(99'999), u"line 100004");
+    EXPECT_EQ(log.CharacterCount(), static_cast<int>(log.Lines().CharCount()));
+    EXPECT_EQ(log.Top(), log.ScrollMax());
+}
+
+// What goes is the oldest lines, and what a screen reader and the user see
+// moves with the lines that stay.
+TEST(LogModel, DroppedLinesTakeTheirOffsetsAndTheViewStaysOnItsLines)
+{
+    LogModel log(4);
+    log.SetRowsInSight(2);
+    EXPECT_EQ(log.Append("l0\nl1\nl2\n").lines, 0u);
+    log.Append("l3\n");
+    log.ScrollTo(2);              // l2 and l3 in sight
+    log.Select({2, 1}, {3, 2});  // "2\nl3"
+    const LogModel::Dropped dropped = log.Append("l4\nl5\n");
+    EXPECT_EQ(dropped.lines, 2u);
+    EXPECT_EQ(dropped.units, 6);
+    EXPECT_EQ(log.TextBetween(0, -1), u"l2\nl3\nl4\nl5\n");
+    EXPECT_EQ(log.CharacterCount(), 12);
+    EXPECT_EQ(log.Top(), 0) << "still on l2";
+    EXPECT_FALSE(log.AtEnd());
+    EXPECT_EQ(log.SelectedText(), u"2\nl3");
+
+    log.Append("l6\n");  // l2 goes, and with it the selection's anchor
+    EXPECT_EQ(log.Top(), 0);
+    EXPECT_EQ(log.SelectedText(), u"l3") << "a selection begun on a dropped line begins at the first";
+    log.ScrollToEnd();
+    log.Append("l7\nl8\n");
+    EXPECT_EQ(log.Top(), log.ScrollMax()) << "a view at the end stays there";
+    EXPECT_EQ(log.LineText(0), u"l5");
 }
 
 } // namespace

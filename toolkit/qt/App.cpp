@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -76,10 +78,23 @@ void WriteQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
 }
 
+// Every voice brings threads of its own (its stream's, and the sound
+// server's client for it) that live as long as the stream. glibc gives such
+// threads heaps (arenas) of their own, which their short allocations leave
+// fragmented and which are never given back: the resident size grew by a few
+// hundred bytes a voice. One heap for all threads reuses and trims what they
+// free. Set before any thread starts; a user's own setting stays.
+void ShareOneHeap()
+{
+    if (!std::getenv("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 1);
+}
+
 } // namespace
 
 int RunGuiApp(int argc, char** argv, void (*appMain)())
 {
+    ShareOneHeap();
     qInstallMessageHandler(WriteQtMessage);
     QApplication app(argc, argv);
     // QApplication has taken its own options out of argv by now.

@@ -66,11 +66,12 @@ void LogView::Append(std::string_view utf8)
 {
     const size_t open = model.Lines().LineCount() - 1;
     const int at = model.CharacterCount();
-    model.Append(utf8);
-    MeasureFrom(open);
+    const LogModel::Dropped dropped = model.Append(utf8);
+    MeasureFrom(open - std::min(open, dropped.lines));
     UpdateScrollBars();
     viewport()->update();
-    AnnounceAppended(*this, at, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    AnnounceAppended(*this, std::max(0, at - dropped.units),
+                     QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 QString LogView::LineText(size_t i) const { return ToQString(model.LineText(i)); }

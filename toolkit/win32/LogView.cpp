@@ -73,10 +73,11 @@ LRESULT CALLBACK LogView::Procedure(HWND window, UINT message, WPARAM wParam, LP
 void LogView::Append(std::string_view utf8)
 {
     const size_t open = model.Lines().LineCount() - 1;
-    model.Append(utf8);
-    MeasureFrom(open);
+    const size_t dropped = model.Append(utf8).lines;
+    MeasureFrom(open - std::min(open, dropped));
     UpdateScrollBars();
     InvalidateRect(window, nullptr, TRUE);
+    accessible.Changed();
 }
 
 std::wstring LogView::LineText(size_t i) const
@@ -293,6 +294,8 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
         return FALSE;  // only the program adds to the log
+    case WM_GETOBJECT:
+        return accessible.Answer(wParam, lParam);
     case WM_PAINT:
         Paint();
         return 0;

@@ -6,6 +6,7 @@
 // as one of ten.
 
 #include "LogModel.h"
+#include "LogViewAccessible.h"
 #include "LogViewRules.h"
 #include "Win32.h"
 
@@ -66,6 +67,7 @@ private:
     std::wstring WindowText() const;
 
     HWND window;
+    LogViewAccessible accessible{window};
     HFONT font;  // the one rows and widths were measured in
     LogModel model;
     int rowHeight = 1;
