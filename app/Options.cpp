@@ -78,6 +78,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
     return parsed;
 }
 
+bool LeftToItself(const Options& options) { return options.run || options.awakeAt.has_value(); }
+
 std::string UsageText()
 {
     return "Usage: tallomir [OPTION]...\n"
@@ -100,8 +102,9 @@ std::string UsageText()
            "\n"
            "With --run or a day and a night, the program is left to itself: a voice that\n"
            "cannot be loaded or started writes its message to the log instead of a box,\n"
-           "and its chain waits and draws again. Without them, the message shows in a box\n"
-           "and that chain ends.\n"
+           "and its chain waits and draws again; a template folder that cannot be read is\n"
+           "logged and looked for again after each wait. Without them, the message shows\n"
+           "in a box and that chain ends.\n"
            "\n"
            "The waits of each template, the template, the output device and the window's\n"
            "place are kept in " + std::string(SettingsInUsage) + "\n"

@@ -58,21 +58,28 @@ void AppMain()
             return;
         }
     }
-    qndTallomirAPort window;
+    const bool leftAlone = LeftToItself(options);
+    // No folder is read until the start template is known: the one named,
+    // the hour's, the one kept from the last run, else "while awake".
+    qndTallomirAPort window(qndTallomirAPort::StartScan::Later);
+    if (leftAlone)
+        window.LeaveToItself();
     std::optional<TemplateSchedule> schedule;
     if (options.awakeAt)
         schedule.emplace(window, *options.awakeAt, *options.asleepAt);
-    if (options.run || schedule)
-        window.LeaveToItself();
-    ChooseStartTemplate(window, options.templateName, schedule ? &*schedule : nullptr);
-    // Every log line also on disk, those of the start too; then what a person
-    // set at earlier runs, under what the command line says.
+    const bool keptTemplateWins = !options.templateName && !schedule;
+    if (!keptTemplateWins)
+        ChooseStartTemplate(window, options.templateName, schedule ? &*schedule : nullptr);
+    // What a person set at earlier runs, under what the command line says.
+    std::string noSettings;
+    const KeptSettings kept(window, options.fresh ? std::filesystem::path() : KeptSettings::UserFile(noSettings),
+                            keptTemplateWins);
+    if (window.StartScanPending())
+        ChooseStartTemplate(window, std::nullopt, nullptr);
+    // Every log line also on disk, those of the start too.
     LogFile logFile = LogFile::ForUser([&window](const std::string& line) { window.AppendLog(line); });
     logFile.Write(window.text.GetText());
     window.WhenLogLine << [&logFile](const std::string& line) { logFile.Write(line); };
-    std::string noSettings;
-    const KeptSettings kept(window, options.fresh ? std::filesystem::path() : KeptSettings::UserFile(noSettings),
-                            !options.templateName && !schedule);
     const MediaControls mediaControls(PlayerViewOf(window));
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)

@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev portaudio19-dev libasound2-dev
+    libxcb1-dev             # the window manager's close, caught while a box stands
     fonts-dejavu-core       # without a font every label is boxes
     libasound2-plugins      # ALSA's pulse plugin, for PulseAudio and PipeWire desktops
 )

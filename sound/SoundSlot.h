@@ -19,7 +19,7 @@ public:
 
     // GUI thread. True when the stream was opened and started; false after
     // reporting why not (a message box unless SetFailureReport says otherwise).
-    bool PlayFile(const std::string& path, int tag, int device);
+    bool PlayFile(const std::string& path, int64_t tag, int device);
     bool IsPlaying() const;
     void Abort();
     // GUI thread. Lets the stream of a voice that has ended or was aborted
@@ -31,7 +31,7 @@ public:
     // Runs once on the audio thread when a playback ends (ran out, aborted or
     // closed while active), with the tag given to PlayFile. By then IsPlaying
     // is already false for this slot.
-    void SetFinishedCallback(std::function<void(int tag)> callback);
+    void SetFinishedCallback(std::function<void(int64_t tag)> callback);
     void SetFailureReport(FailureReport report) { failureReport = std::move(report); }
 
     // Audio thread, once per output block: the next frames of the recording,
