@@ -70,6 +70,20 @@ LogFile::LogFile(fs::path folder, std::function<int64_t()> wallMs, std::function
 {
 }
 
+LogFile::~LogFile()
+{
+    if (followed)
+        followed->Remove(followKey);
+}
+
+void LogFile::Follow(Event<const std::string&>& lines)
+{
+    if (followed)
+        followed->Remove(followKey);
+    followed = &lines;
+    followKey = lines.Add([this](const std::string& line) { Write(line); });
+}
+
 LogFile LogFile::ForUser(std::function<void(const std::string&)> tell)
 {
     std::string missing;
