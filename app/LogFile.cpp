@@ -70,6 +70,20 @@ LogFile::LogFile(fs::path folder, std::function<int64_t()> wallMs, std::function
 {
 }
 
+LogFile::~LogFile()
+{
+    if (followed)
+        followed->Remove(followKey);
+}
+
+void LogFile::Follow(Event<const std::string&>& lines)
+{
+    if (followed)
+        followed->Remove(followKey);
+    followed = &lines;
+    followKey = lines.Add([this](const std::string& line) { Write(line); });
+}
+
 LogFile LogFile::ForUser(std::function<void(const std::string&)> tell)
 {
     std::string missing;
@@ -135,8 +149,16 @@ void LogFile::Fail(const std::string& reason)
     file.reset();
     // Set before the view hears of it, as its line comes back here.
     failed = true;
-    const std::string where = folder.empty() ? std::string() : " " + ReadableName(PathText(FileOfDay(day)));
-    tell("Can't write the log file" + where + ": " + reason + "; trying again tomorrow\n");
+    // Appended piece by piece: GCC 12 warns falsely on the concatenation.
+    std::string line = "Can't write the log file";
+    if (!folder.empty()) {
+        line += ' ';
+        line += ReadableName(PathText(FileOfDay(day)));
+    }
+    line += ": ";
+    line += reason;
+    line += "; trying again tomorrow\n";
+    tell(line);
 }
 
 void LogFile::RemoveOldFiles(int64_t today) const

@@ -2,6 +2,8 @@
 // The log on disk: every line the view shows also goes to a file of the day
 // in the log folder, with its time, and a month of such files is kept.
 
+#include "Event.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +27,14 @@ public:
 
     // The log's lines as the user's log folder keeps them.
     static LogFile ForUser(std::function<void(const std::string&)> tell);
+    // Stops following the event, which may outlive it: a line logged while
+    // the program ends (a last save that fails) reaches no file that is gone.
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Writes every line the event carries from now on, while this object lives.
+    void Follow(Event<const std::string&>& lines);
 
     // Writes text, one or more lines, each after its time of day ("HH:MM:SS ").
     void Write(std::string_view text);
@@ -49,6 +59,8 @@ private:
     std::function<void(const std::string&)> tell;
     std::string noFolder;
     std::unique_ptr<std::FILE, Closer> file;
+    Event<const std::string&>* followed = nullptr;
+    Event<const std::string&>::Key followKey = 0;
     int64_t day = INT64_MIN;  // the day the file was opened, or failed, for
     bool failed = false;
 };

@@ -107,9 +107,10 @@ std::string UsageText()
            "in a box and that chain ends.\n"
            "\n"
            "The waits of each template, the template, the output device and the window's\n"
-           "place are kept in " + std::string(SettingsInUsage) + " and restored at the next start;\n"
-           "options given on the command line win over them. Every log line also goes to\n"
-           "a file of the day in " + std::string(LogFolderInUsage) + "; the last 30 days are kept.\n"
+           "place are kept in " + std::string(SettingsInUsage) + "\n"
+           "and restored at the next start; options given on the command line win over\n"
+           "them. Every log line also goes to a file of the day in\n" +
+           std::string(LogFolderInUsage) + "; the last 30 days are kept.\n"
            "The log in the window keeps the newest 100,000 lines; older ones leave it.\n";
 }
 

@@ -79,7 +79,7 @@ void AppMain()
     // Every log line also on disk, those of the start too.
     LogFile logFile = LogFile::ForUser([&window](const std::string& line) { window.AppendLog(line); });
     logFile.Write(window.text.GetText());
-    window.WhenLogLine << [&logFile](const std::string& line) { logFile.Write(line); };
+    logFile.Follow(window.WhenLogLine);
     const MediaControls mediaControls(PlayerViewOf(window));
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)

@@ -97,6 +97,21 @@ TEST(LogFile, KeepsTheLastThirtyDaysAndNothingElseIsTouched)
                                   "2026-12-18.log", "notes.txt", "x2026-12-01.log"));
 }
 
+TEST(LogFile, FollowsTheWindowsLinesWhileItLives)
+{
+    Event<const std::string&> lines;
+    fs::path file;
+    {
+        Fixture f;
+        f.log.Follow(lines);
+        lines("Trying next voice..\n");
+        file = f.folder / "2026-12-17.log";
+        EXPECT_EQ(ReadAll(file), "23:59:58 Trying next voice..\n");
+    }
+    // A line logged as the program ends, after the log file went.
+    lines("Can't save the settings in x: No space left on device\n");
+}
+
 TEST(LogFile, AFolderThatCannotBeMadeIsToldOnceADayAndTriedAgainTheNext)
 {
     Fixture f;
