@@ -48,6 +48,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             o.version = true;
         } else if (name == "--run") {
             o.run = true;
+        } else if (name == "--hidden") {
+            o.hidden = true;
+        } else if (name == "--stop") {
+            o.stop = true;
+        } else if (name == "--toggle") {
+            o.toggle = true;
+        } else if (name == "--status") {
+            o.status = true;
         } else if (name == kVoicesHomeOption) {
             o.voicesHome = true;
         } else if (name == "--template") {
@@ -66,6 +74,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             parsed.error = "unknown option '" + args[i] + "'";
             return parsed;
         }
+    }
+    // One command for the player at a time; --status asks and changes nothing.
+    const std::pair<bool, const char*> commands[] = {
+        {o.run, "--run"}, {o.stop, "--stop"}, {o.toggle, "--toggle"}, {o.status, "--status"}};
+    const char* first = nullptr;
+    for (const auto& [given, command] : commands) {
+        if (!given)
+            continue;
+        if (first) {
+            parsed.error = std::string("'") + first + "' and '" + command + "' exclude each other";
+            return parsed;
+        }
+        first = command;
+    }
+    if (o.status && o.templateName) {
+        parsed.error = "'--status' and '--template' exclude each other";
+        return parsed;
     }
     if (o.awakeAt.has_value() != o.asleepAt.has_value()) {
         parsed.error = "'--awake-at' and '--asleep-at' go together";
@@ -90,13 +115,24 @@ std::string UsageText()
            "                     program starts with the template of the hour; a\n"
            "                     switch while stopped or paused comes at the next Run)\n"
            "  --voices-home      play from " + std::string(VoicesHomeInUsage) + ", made on first use\n"
+           "  --hidden           start with the window hidden and the tray icon shown\n"
+           "                     (where the desktop has no tray, minimized instead)\n"
+           "  --stop             stop the player that runs in this folder\n"
+           "  --toggle           run or stop the player here (started if none runs)\n"
+           "  --status           print whether the player here runs, its template and\n"
+           "                     its last voice; exit status 3 when none runs here\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"
            "With --run or a day and a night, the program is left to itself: a voice that\n"
            "cannot be loaded or started writes its message to the log instead of a box,\n"
            "and its chain waits and draws again. Without them, the message shows in a box\n"
-           "and that chain ends.\n";
+           "and that chain ends.\n"
+           "\n"
+           "One player plays in a folder (its real path, or the voices home): started\n"
+           "again there, the program hands --run, --stop, --toggle, --template and\n"
+           "--status to the player that runs, prints what it did and exits; with no\n"
+           "option it shows that player's window. --stop and --status never start one.\n";
 }
 
 std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }

@@ -3,14 +3,18 @@
 
 #include "App.h"
 #include "CommandLine.h"
+#include "InstanceStart.h"
 #include "MediaControls.h"
 #include "Options.h"
+#include "PlayerTray.h"
 #include "Prompt.h"
 #include "TemplateSchedule.h"
 #include "VoicesHome.h"
+#include "WindowDesk.h"
 #include "qndTallomirAPort.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,6 +60,12 @@ void AppMain()
             return;
         }
     }
+    // One player per folder: settled before the window is built.
+    std::unique_ptr<InstanceChannel> channel;
+    if (const std::optional<int> code = SettleInstance(RequestFor(options), channel)) {
+        SetExitCode(*code);
+        return;
+    }
     qndTallomirAPort window;
     std::optional<TemplateSchedule> schedule;
     if (options.awakeAt)
@@ -64,10 +74,15 @@ void AppMain()
         window.LeaveToItself();
     ChooseStartTemplate(window, options.templateName, schedule ? &*schedule : nullptr);
     const MediaControls mediaControls(PlayerViewOf(window));
+    const WindowDesk desk(window);
+    PlayerTray tray(window, desk.Desk());
+    if (channel)
+        channel->Serve([&](const Request& request) { return tray.Carry(request); },
+                       [&window](std::function<void()> callback) { window.PostCallback(std::move(callback)); });
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)
         window.PostCallback([&window] { window.RunClicked(); });
-    window.Run();
+    window.Run(tray.StartHidden(options.hidden));
 }
 
 }  // namespace
