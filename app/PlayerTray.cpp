@@ -5,13 +5,12 @@
 
 PlayerTray::PlayerTray(qndTallomirAPort& w, const PlayerDesk& d) : window(w), desk(d)
 {
-    hasHost = TrayIcon::HostAvailable();
     icon.WhenClicked << [this] { ShowOrHide(); };
     changed = window.WhenPlayerChanged.Add([this] { Refresh(); });
     // A template chosen in the list changes the tooltip and the menu's mark.
     chosen = window.curTemplate.WhenAction.Add([this] { Refresh(); });
     Refresh();
-    icon.Show();
+    hasHost = icon.Show();
 }
 
 PlayerTray::~PlayerTray()

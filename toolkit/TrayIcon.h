@@ -28,10 +28,8 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // Whether the desktop has a tray to show the icon in now.
-    static bool HostAvailable();
-
-    void Show();
+    // Puts the icon in the desktop's tray; false when the desktop has none.
+    bool Show();
     void SetLook(Look look);
     void SetTooltip(const std::string& text);
     // An item's action runs after the menu has closed, from the event loop,

@@ -6,8 +6,8 @@
       desktop's panel does, and writes to FILE the bus name of each item that
       registers, one a line; prints "watching" once it owns the name
   sni-host.py look NAME
-      the item's look: its Status, its tooltip's title and text, and a digest
-      of its icon's pixels, one a line
+      the item's look, one a line: its Status, its tooltip's title and text
+      as one line (their lines joined by " | "), and a digest of its icon
   sni-host.py menu NAME
       the item's menu as a desktop shows it: one line per entry, its label
       (mnemonics taken out) and, for an entry with a mark, " [x]" or " [ ]"
@@ -85,8 +85,7 @@ def prop(bus, name, path, interface, key):
 def look(bus, name):
     print(prop(bus, name, ITEM_PATH, ITEM, "Status"))
     _icon, _pixmaps, title, text = prop(bus, name, ITEM_PATH, ITEM, "ToolTip")
-    print(title)
-    print(text.replace("\n", " | "))
+    print(" | ".join(line for line in (title + "\n" + text).split("\n") if line))
     pixmaps = prop(bus, name, ITEM_PATH, ITEM, "IconPixmap")
     digest = hashlib.sha1()
     for width, height, data in sorted(pixmaps):

@@ -50,9 +50,11 @@ TrayIcon::TrayIcon() : native(std::make_unique<Native>())
 
 TrayIcon::~TrayIcon() = default;
 
-bool TrayIcon::HostAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
-
-void TrayIcon::Show() { native->icon.show(); }
+bool TrayIcon::Show()
+{
+    native->icon.show();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void TrayIcon::SetLook(Look look) { native->icon.setIcon(look == Look::Running ? native->running : native->stopped); }
 

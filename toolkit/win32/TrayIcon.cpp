@@ -1,4 +1,5 @@
 #include "TrayIcon.h"
+#include "TrayWindow.h"
 #include "Win32.h"
 
 #include <shellapi.h>
@@ -8,12 +9,9 @@
 
 namespace {
 
-constexpr wchar_t kTrayClass[] = L"TallomirTray";
-// The icon's clicks arrive as this message, the mouse message in lParam.
-constexpr UINT kCallbackMessage = WM_APP + 20;
-constexpr UINT kIconId = 1;
-// Menu item i is command kFirstCommand + i.
-constexpr UINT kFirstCommand = 100;
+constexpr UINT kCallbackMessage = kTrayCallback;
+constexpr UINT kIconId = kTrayIconId;
+constexpr UINT kFirstCommand = kTrayFirstCommand;
 
 HICON MakeIcon(TrayIcon::Look look)
 {
@@ -146,9 +144,12 @@ TrayIcon::~TrayIcon()
     DestroyIcon(native->stopped);
 }
 
-bool TrayIcon::HostAvailable() { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }
-
-void TrayIcon::Show() { native->shown = Shell_NotifyIconW(NIM_ADD, &native->data) != FALSE || native->shown; }
+bool TrayIcon::Show()
+{
+    // Wanted from now on, also if the taskbar comes only later.
+    native->shown = true;
+    return Shell_NotifyIconW(NIM_ADD, &native->data) != FALSE;
+}
 
 void TrayIcon::SetLook(Look look)
 {
