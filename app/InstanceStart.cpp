@@ -20,13 +20,17 @@ int Report(const Answer& answer)
 
 } // namespace
 
+int AskPlayer(const Request& request)
+{
+    const std::optional<Answer> answer = InstanceChannel::HandOver(InstanceKey(std::filesystem::current_path()), request);
+    return Report(answer ? *answer : NoPlayerAnswer(request));
+}
+
 std::optional<int> SettleInstance(const Request& request, std::unique_ptr<InstanceChannel>& channel)
 {
+    if (!MayBecomePlayer(request))
+        return AskPlayer(request);
     const std::string key = InstanceKey(std::filesystem::current_path());
-    if (!MayBecomePlayer(request)) {
-        const std::optional<Answer> answer = InstanceChannel::HandOver(key, request);
-        return Report(answer ? *answer : NoPlayerAnswer(request));
-    }
     for (int round = 0; round < kClaims; ++round) {
         channel = std::make_unique<InstanceChannel>(key);
         if (channel->Result() == InstanceChannel::Claim::Player)

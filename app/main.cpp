@@ -32,6 +32,9 @@ std::optional<int> EndEarly(const ParsedOptions& parsed)
         AnswerCommandLine(parsed.options.help ? UsageText() : VersionText(), false);
         return 0;
     }
+    // --stop and --status only ask the folder's player: no display needed.
+    if (const Request request = RequestFor(parsed.options); !MayBecomePlayer(request) && !parsed.options.voicesHome)
+        return AskPlayer(request);
     return std::nullopt;
 }
 

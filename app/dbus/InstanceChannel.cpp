@@ -1,5 +1,6 @@
 #include "InstanceChannel.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -140,6 +142,14 @@ std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Re
 {
     if (!SessionBusIsThere())
         return std::nullopt;
+    // Asked before the toolkit starts (--status from a terminal without a
+    // display), Qt's D-Bus still wants an application object.
+    std::optional<QCoreApplication> core;
+    static int argc = 1;
+    static char name[] = "tallomir";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        core.emplace(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;

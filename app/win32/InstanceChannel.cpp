@@ -15,7 +15,11 @@ constexpr ULONG_PTR kAnswerTag = 0x544C4141;
 // box the player shows meanwhile: a person has time to close it.
 constexpr ULONGLONG kFindWindowMs = 10000;
 constexpr ULONGLONG kAnswerMs = 60000;
-constexpr UINT kSendMs = 10000;
+// A player still building its window takes a request once its loop runs;
+// the system would call it hung meanwhile, so the asker waits as long as for
+// an answer. The answer goes to an asker that is waiting for it.
+constexpr UINT kRequestMs = 60000;
+constexpr UINT kAnswerSendMs = 10000;
 
 // Hex digits only: the same in any code page.
 std::wstring NameFor(const std::string& key) { return L"Tallomir-" + std::wstring(key.begin(), key.end()); }
@@ -34,12 +38,12 @@ const wchar_t* RegisterClassOnce(const wchar_t* name, WNDPROC procedure)
     return name;
 }
 
-bool Send(HWND to, HWND from, ULONG_PTR tag, const std::string& text)
+bool Send(HWND to, HWND from, ULONG_PTR tag, const std::string& text, UINT flags, UINT timeoutMs)
 {
     COPYDATASTRUCT data{tag, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
     DWORD_PTR result = 0;
     return SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&data),
-                               SMTO_ABORTIFHUNG, kSendMs, &result) != 0 &&
+                               flags, timeoutMs, &result) != 0 &&
            result == TRUE;
 }
 
@@ -85,7 +89,7 @@ struct InstanceChannel::Endpoint {
         post([this, asker, text = std::move(text)] {
             const std::optional<Request> request = DecodeRequest(text);
             const Answer answer = request ? handler(*request) : Answer{2, "the player did not understand the request\n"};
-            Send(asker, window, kAnswerTag, EncodeAnswer(answer));
+            Send(asker, window, kAnswerTag, EncodeAnswer(answer), SMTO_ABORTIFHUNG, kAnswerSendMs);
         });
     }
 };
@@ -182,7 +186,7 @@ std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Re
     if (!window)
         return std::nullopt;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&asker));
-    if (Send(player, window, kRequestTag, EncodeRequest(request))) {
+    if (Send(player, window, kRequestTag, EncodeRequest(request), SMTO_NORMAL, kRequestMs)) {
         // The answer comes as a sent message, handled while this thread looks for messages.
         const ULONGLONG until = GetTickCount64() + kAnswerMs;
         while (!asker.answer && IsWindow(player) && GetTickCount64() < until) {

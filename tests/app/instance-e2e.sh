@@ -59,7 +59,9 @@ wait_for 10 eval '[ "$(windows)" -eq 1 ]' || fail "$(windows) windows for one fo
 [ "$(players)" -eq 1 ] || fail "$(players) players on the bus"
 echo "instance-e2e: three starts at once: one player ($player), one window, two handed over with status 0"
 
-run_later --status
+# Asked from a terminal without a display, as over ssh.
+status=0
+out=$(env -u DISPLAY timeout 60 "$program" --status 2>&1) || status=$?
 [ "$status" -eq 0 ] && [ "$out" = $'stopped\ntemplate: while awake\nlast voice: none' ] ||
     fail "--status: status $status, '$out'"
 
