@@ -1,5 +1,7 @@
 #include "InstanceChannel.h"
 
+#include "SessionBus.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,8 +9,6 @@
 #include <QDBusReply>
 #include <QDBusVirtualObject>
 
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -23,18 +23,6 @@ const QString kHandle = QStringLiteral("Handle");
 constexpr int kAnswerTimeoutMs = 60000;
 
 QString ServiceFor(const std::string& key) { return kServicePrefix + QString::fromLatin1(key.c_str()); }
-
-// As the media controls: without an address libdbus would launch a bus of
-// its own for us; the program asks only for one that is there.
-bool SessionBusIsThere()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address)
-        return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    return runtime && *runtime && std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error);
-}
 
 } // namespace
 

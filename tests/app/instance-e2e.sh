@@ -10,6 +10,7 @@ program=$(realpath "$1") xclose=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 heard=$here/../windows/heard.py
 source "$here/../support/main-window.sh"
+source "$here/../support/later-start.sh"
 need "sox" sox
 need "python3" python3
 
@@ -24,22 +25,15 @@ sox -n -r 44100 -c 2 -b 16 "$session/voices/while awake/long.wav" synth 6 sine 4
 cp "$session/voices/while awake/long.wav" "$session/other/while awake/"
 cd "$session/voices"
 
-# run_later ARGS...: a later start; sets $out and $status.
-run_later() {
-    status=0
-    out=$(timeout 60 "$program" "$@" 2>&1) || status=$?
-}
+later_program=("$program")
 players() { dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
             grep -c '"org.tallomir.Player.Folder' || true; }
 windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
-recorded() { awk -v b="$(stat -c %s "$TALLOMIR_RECORDING")" 'BEGIN { printf "%.2f", b / 176400 }'; }
-recorded_past() { awk -v now="$(recorded)" -v t="$1" 'BEGIN { exit !(now > t) }'; }
-segments_since() { "$heard" segments "$TALLOMIR_RECORDING" "$1"; }
 
-run_later --status
+later --status
 [ "$status" -eq 3 ] && [ "$out" = "no player runs in this folder" ] ||
     fail "--status without a player: status $status, '$out'"
-run_later --stop
+later --stop
 [ "$status" -eq 3 ] || fail "--stop without a player exited with $status"
 [ "$(players)" -eq 0 ] && [ "$(windows)" -eq 0 ] || fail "--status or --stop started a player"
 echo "instance-e2e: --status and --stop without a player: status 3, no player started"
@@ -66,23 +60,7 @@ out=$(env -u DISPLAY timeout 60 "$program" --status 2>&1) || status=$?
     fail "--status: status $status, '$out'"
 
 # --toggle: the sound starts at the sink, and a second --toggle stops it.
-from=$(recorded)
-run_later --toggle
-[ "$status" -eq 0 ] && [ "$out" = "started: while awake" ] || fail "--toggle from stopped: status $status, '$out'"
-wait_for 20 eval '[ -n "$(segments_since "$from")" ]' || fail "--toggle started no sound at the sink"
-heard_at=$(recorded)
-wait_for 30 recorded_past "$(awk -v t="$heard_at" 'BEGIN { print t + 1 }')"
-run_later --toggle
-[ "$status" -eq 0 ] && [ "$out" = "stopped" ] || fail "--toggle from running: status $status, '$out'"
-stopped_at=$(recorded)
-wait_for 30 recorded_past "$(awk -v t="$stopped_at" 'BEGIN { print t + 2 }')"
-voice=$(segments_since "$from")
-[ "$(echo "$voice" | wc -l)" -eq 1 ] || fail "more than one sound after --toggle: $voice"
-read -r _ end length _ <<<"$voice"
-awk -v l="$length" 'BEGIN { exit !(l < 4) }' || fail "--toggle did not stop the voice: $length s of 6 s heard"
-run_later --status
-[[ $out =~ ^stopped$'\n'"template: while awake"$'\n'"last voice: long.wav at "[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9:]{8}$ ]] ||
-    fail "--status after a voice: '$out'"
+toggle_heard
 echo "instance-e2e: --toggle started the sound at the sink and stopped it ($length s of 6 s heard); --status names the voice"
 
 # Another folder: a player of its own.
@@ -90,7 +68,7 @@ cd "$session/other"
 session_start other "$program"
 wait_for 30 eval '[ "$(windows)" -eq 2 ]' || fail "another folder's start made no window of its own"
 [ "$(players)" -eq 2 ] || fail "$(players) players on the bus for two folders"
-run_later --status
+later --status
 [ "$status" -eq 0 ] && [[ $out == stopped$'\n'* ]] || fail "--status in the other folder: status $status, '$out'"
 
 for id in $(xdotool search --onlyvisible --name "^$title\$"); do "$xclose" "$id"; done

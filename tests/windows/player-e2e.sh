@@ -13,6 +13,7 @@ program=$(realpath "$1") winpeek=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 heard=$here/heard.py
 source "$here/../support/main-window.sh"
+source "$here/../support/later-start.sh"
 need "sox" sox
 need "python3" python3
 
@@ -32,15 +33,7 @@ mkdir -p "$session/voices/while awake"
 sox -n -r 44100 -c 2 -b 16 "$session/voices/while awake/long.wav" synth 6 sine 441 vol 0.5
 cd "$session/voices"
 
-# later ARGS...: a later start; sets $out (its output, CR LF made LF) and $status.
-later() {
-    status=0
-    timeout 90 wine "$program" "$@" >"$session/later.out" 2>"$session/later.err" || status=$?
-    out=$(tr -d '\r' <"$session/later.out")
-}
-recorded() { awk -v b="$(stat -c %s "$TALLOMIR_RECORDING")" 'BEGIN { printf "%.2f", b / 176400 }'; }
-recorded_past() { awk -v now="$(recorded)" -v t="$1" 'BEGIN { exit !(now > t) }'; }
-segments_since() { "$heard" segments "$TALLOMIR_RECORDING" "$1"; }
+later_program=(wine "$program")
 windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
 label_is() { peek texts "$title" | grep -qx "$1"; }
 
@@ -68,23 +61,8 @@ later --status
 [ "$status" -eq 0 ] && [ "$out" = $'stopped\ntemplate: while awake\nlast voice: none' ] ||
     fail "--status: status $status, '$out' $(cat "$session/later.err")"
 
-from=$(recorded)
-later --toggle
-[ "$status" -eq 0 ] && [ "$out" = "started: while awake" ] || fail "--toggle from stopped: status $status, '$out'"
-wait_for 30 eval '[ -n "$(segments_since "$from")" ]' || fail "--toggle started no sound at the sink"
-heard_at=$(recorded)
-wait_for 30 recorded_past "$(awk -v t="$heard_at" 'BEGIN { print t + 1 }')"
-later --toggle
-[ "$status" -eq 0 ] && [ "$out" = "stopped" ] || fail "--toggle from running: status $status, '$out'"
-stopped_at=$(recorded)
-wait_for 30 recorded_past "$(awk -v t="$stopped_at" 'BEGIN { print t + 2 }')"
-voice=$(segments_since "$from")
-[ "$(echo "$voice" | wc -l)" -eq 1 ] || fail "more than one sound after --toggle: $voice"
-read -r _ _ length _ <<<"$voice"
-awk -v l="$length" 'BEGIN { exit !(l < 4.5) }' || fail "--toggle did not stop the voice: $length s of 6 s heard"
-later --status
-[[ $out =~ ^stopped$'\n'"template: while awake"$'\n'"last voice: long.wav at "[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9:]{8}$ ]] ||
-    fail "--status after a voice: '$out'"
+# --toggle: the sound starts at the sink, and a second --toggle stops it.
+toggle_heard
 echo "player-e2e: --toggle started the sound at the sink and stopped it ($length s of 6 s heard); --status names the voice"
 
 # The tray icon: in the notification area; its clicks and its menu's
