@@ -36,8 +36,9 @@ public:
     void Serve(Handler handler, Post post);
 
     // A later start: the answer of the folder's player, or nothing when no
-    // player answered (none runs there any more, or it did not answer in time).
-    static std::optional<Answer> HandOver(const std::string& key, const Request& request);
+    // player answered; then noPlayer tells whether none runs there (it may
+    // have ended meanwhile) or one runs and did not answer in time.
+    static std::optional<Answer> HandOver(const std::string& key, const Request& request, bool& noPlayer);
 
 private:
     struct Endpoint;

@@ -20,10 +20,16 @@ int Report(const Answer& answer)
 
 } // namespace
 
+// A player that takes a request and does not answer may be showing a box
+// nobody closes: the request is not sent again.
+const Answer kNoAnswer{1, "tallomir: the player in this folder does not answer\n"};
+
 int AskPlayer(const Request& request)
 {
-    const std::optional<Answer> answer = InstanceChannel::HandOver(InstanceKey(std::filesystem::current_path()), request);
-    return Report(answer ? *answer : NoPlayerAnswer(request));
+    bool noPlayer = true;
+    const std::optional<Answer> answer =
+        InstanceChannel::HandOver(InstanceKey(std::filesystem::current_path()), request, noPlayer);
+    return Report(answer ? *answer : noPlayer ? NoPlayerAnswer(request) : kNoAnswer);
 }
 
 std::optional<int> SettleInstance(const Request& request, std::unique_ptr<InstanceChannel>& channel)
@@ -40,8 +46,11 @@ std::optional<int> SettleInstance(const Request& request, std::unique_ptr<Instan
             return std::nullopt;
         }
         channel.reset();
-        if (const std::optional<Answer> answer = InstanceChannel::HandOver(key, request))
+        bool noPlayer = true;
+        if (const std::optional<Answer> answer = InstanceChannel::HandOver(key, request, noPlayer))
             return Report(*answer);
+        if (!noPlayer)
+            break;
     }
-    return Report({1, "tallomir: the player in this folder does not answer\n"});
+    return Report(kNoAnswer);
 }

@@ -126,8 +126,9 @@ void InstanceChannel::Serve(Handler handler, Post post)
         endpoint->Serve(std::move(handler), std::move(post));
 }
 
-std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request)
+std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request, bool& noPlayer)
 {
+    noPlayer = true;
     if (!SessionBusIsThere())
         return std::nullopt;
     // Asked before the toolkit starts (--status from a terminal without a
@@ -145,8 +146,13 @@ std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Re
     const std::string text = EncodeRequest(request);
     call << QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        // No owner of the name (or one gone meanwhile) is no player; no reply is a player that did not answer.
+        noPlayer = reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NoReply") &&
+                   reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.Timeout");
         return std::nullopt;
+    }
+    noPlayer = false;
     const QByteArray bytes = reply.arguments().value(0).toByteArray();
     return DecodeAnswer(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

@@ -163,8 +163,9 @@ struct Asker {
 
 } // namespace
 
-std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request)
+std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request, bool& noPlayer)
 {
+    noPlayer = true;
     // No mutex of that name: no player, nothing to wait for.
     const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, MutexFor(key).c_str());
     if (!mutex)
@@ -198,6 +199,9 @@ std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Re
             }
         }
     }
+    // No answer from a player that is still there: it did not answer (it
+    // may show a box nobody closes), and the request is not sent again.
+    noPlayer = !asker.answer && !IsWindow(player);
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     DestroyWindow(window);
     return asker.answer ? DecodeAnswer(*asker.answer) : std::nullopt;
