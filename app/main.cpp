@@ -86,6 +86,9 @@ void AppMain()
     if (options.run)
         window.PostCallback([&window] { window.RunClicked(); });
     window.Run(tray.StartHidden(options.hidden));
+    // Closed: the folder is free for a new player at once, and no request
+    // reaches a window on its way out.
+    channel.reset();
 }
 
 }  // namespace

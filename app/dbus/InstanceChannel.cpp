@@ -11,6 +11,7 @@
 
 #include <mutex>
 #include <optional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,7 +66,9 @@ struct InstanceChannel::Endpoint final : QDBusVirtualObject {
     // Under the lock.
     void Deliver(const QDBusMessage& message)
     {
-        post([this, message] {
+        post([this, message, alive = std::weak_ptr<bool>(alive)] {
+            if (alive.expired())
+                return;
             const QByteArray bytes = message.arguments().value(0).toByteArray();
             const std::optional<Request> request = message.signature() == QLatin1String("ay")
                 ? DecodeRequest(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
@@ -78,6 +81,8 @@ struct InstanceChannel::Endpoint final : QDBusVirtualObject {
 
     QDBusConnection bus;
     QString service;
+    // Gone with the endpoint: a request posted before is dropped.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::mutex lock;
     std::vector<QDBusMessage> waiting;
     Handler handler;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -63,6 +64,8 @@ std::string Received(LPARAM lParam, ULONG_PTR tag, bool& ok)
 struct InstanceChannel::Endpoint {
     HANDLE mutex = nullptr;
     HWND window = nullptr;
+    // Gone with the endpoint: a request posted before is dropped.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::vector<std::pair<HWND, std::string>> waiting;
     Handler handler;
     Post post;
@@ -86,7 +89,9 @@ struct InstanceChannel::Endpoint {
 
     void Deliver(HWND asker, std::string text)
     {
-        post([this, asker, text = std::move(text)] {
+        post([this, asker, text = std::move(text), alive = std::weak_ptr<bool>(alive)] {
+            if (alive.expired())
+                return;
             const std::optional<Request> request = DecodeRequest(text);
             const Answer answer = request ? handler(*request) : Answer{2, "the player did not understand the request\n"};
             Send(asker, window, kAnswerTag, EncodeAnswer(answer), SMTO_ABORTIFHUNG, kAnswerSendMs);
