@@ -51,6 +51,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             o.run = true;
         } else if (name == "--fresh") {
             o.fresh = true;
+        } else if (name == "--hidden") {
+            o.hidden = true;
+        } else if (name == "--stop") {
+            o.stop = true;
+        } else if (name == "--toggle") {
+            o.toggle = true;
+        } else if (name == "--status") {
+            o.status = true;
         } else if (name == kVoicesHomeOption) {
             o.voicesHome = true;
         } else if (name == "--template") {
@@ -69,6 +77,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             parsed.error = "unknown option '" + args[i] + "'";
             return parsed;
         }
+    }
+    // One command for the player at a time; --status asks and changes nothing.
+    const std::pair<bool, const char*> commands[] = {
+        {o.run, "--run"}, {o.stop, "--stop"}, {o.toggle, "--toggle"}, {o.status, "--status"}};
+    const char* first = nullptr;
+    for (const auto& [given, command] : commands) {
+        if (!given)
+            continue;
+        if (first) {
+            parsed.error = std::string("'") + first + "' and '" + command + "' exclude each other";
+            return parsed;
+        }
+        first = command;
+    }
+    if (o.status && o.templateName) {
+        parsed.error = "'--status' and '--template' exclude each other";
+        return parsed;
     }
     if (o.awakeAt.has_value() != o.asleepAt.has_value()) {
         parsed.error = "'--awake-at' and '--asleep-at' go together";
@@ -97,6 +122,12 @@ std::string UsageText()
            "  --voices-home      play from " + std::string(VoicesHomeInUsage) + ", made on first use\n"
            "  --fresh            start from the first values: the kept settings are\n"
            "                     neither read nor saved\n"
+           "  --hidden           start with the window hidden and the tray icon shown\n"
+           "                     (where the desktop has no tray, minimized instead)\n"
+           "  --stop             stop the player that runs in this folder\n"
+           "  --toggle           run or stop the player here (started if none runs)\n"
+           "  --status           print whether the player here runs, its template and\n"
+           "                     its last voice; exit status 3 when none runs here\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"
@@ -111,7 +142,12 @@ std::string UsageText()
            "and restored at the next start; options given on the command line win over\n"
            "them. Every log line also goes to a file of the day in\n" +
            std::string(LogFolderInUsage) + "; the last 30 days are kept.\n"
-           "The log in the window keeps the newest 100,000 lines; older ones leave it.\n";
+           "The log in the window keeps the newest 100,000 lines; older ones leave it.\n"
+           "\n"
+           "One player plays in a folder (its real path, or the voices home): started\n"
+           "again there, the program hands --run, --stop, --toggle, --template and\n"
+           "--status to the player that runs, prints what it did and exits; with no\n"
+           "option it shows that player's window. --stop and --status never start one.\n";
 }
 
 std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }

@@ -14,6 +14,11 @@ struct Options {
     bool run = false;         // press Run once the window is up
     bool voicesHome = false;  // play from the voices home (the desktop entry's start)
     bool fresh = false;       // neither read nor save the kept settings
+    bool hidden = false;      // start with the window hidden, the tray icon shown
+    // For the player already running in the folder (at most one of them).
+    bool stop = false;
+    bool toggle = false;
+    bool status = false;
     std::optional<std::string> templateName;
     // Both or neither.
     std::optional<TimeOfDay> awakeAt;

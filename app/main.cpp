@@ -5,14 +5,18 @@
 #include "CommandLine.h"
 #include "KeptSettings.h"
 #include "LogFile.h"
+#include "InstanceStart.h"
 #include "MediaControls.h"
 #include "Options.h"
+#include "PlayerTray.h"
 #include "Prompt.h"
 #include "TemplateSchedule.h"
 #include "VoicesHome.h"
+#include "WindowDesk.h"
 #include "qndTallomirAPort.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +34,9 @@ std::optional<int> EndEarly(const ParsedOptions& parsed)
         AnswerCommandLine(parsed.options.help ? UsageText() : VersionText(), false);
         return 0;
     }
+    // --stop and --status only ask the folder's player: no display needed.
+    if (const Request request = RequestFor(parsed.options); !MayBecomePlayer(request) && !parsed.options.voicesHome)
+        return AskPlayer(request);
     return std::nullopt;
 }
 
@@ -58,6 +65,12 @@ void AppMain()
             return;
         }
     }
+    // One player per folder: settled before the window is built.
+    std::unique_ptr<InstanceChannel> channel;
+    if (const std::optional<int> code = SettleInstance(RequestFor(options), channel)) {
+        SetExitCode(*code);
+        return;
+    }
     const bool leftAlone = LeftToItself(options);
     // No folder is read until the start template is known: the one named,
     // the hour's, the one kept from the last run, else "while awake".
@@ -81,10 +94,18 @@ void AppMain()
     logFile.Write(window.text.GetText());
     logFile.Follow(window.WhenLogLine);
     const MediaControls mediaControls(PlayerViewOf(window));
+    const WindowDesk desk(window);
+    PlayerTray tray(window, desk.Desk());
+    if (channel)
+        channel->Serve([&](const Request& request) { return tray.Carry(request); },
+                       [&window](std::function<void()> callback) { window.PostCallback(std::move(callback)); });
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)
         window.PostCallback([&window] { window.RunClicked(); });
-    window.Run();
+    window.Run(tray.StartHidden(options.hidden));
+    // Closed: the folder is free for a new player at once, and no request
+    // reaches a window on its way out.
+    channel.reset();
 }
 
 }  // namespace

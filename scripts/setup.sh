@@ -19,7 +19,9 @@ test_packages=(
     alsa-utils sox espeak-ng        # test recordings, aplay
     pulseaudio pulseaudio-utils     # the paced playback test's private sound server
     xvfb xdotool imagemagick libx11-dev  # the real window under a virtual X server
+    x11-utils                            # xprop: a window's hints
     dbus playerctl libglib2.0-bin        # the media controls on a private session bus; gdbus introspects them
+    python3-gi                           # the tray test's own StatusNotifierWatcher (Gio)
     at-spi2-core python3-pyatspi         # the log read as a screen reader reads it
 )
 bench_packages=(libbenchmark-dev libsndfile1-dev valgrind heaptrack python3)  # python3: bench/soak/tails-heard.py

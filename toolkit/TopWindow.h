@@ -31,10 +31,19 @@ public:
     // Fired when the window is moved or resized.
     Event<> WhenPlaced;
 
-    // Opens the window and processes events until it is closed.
-    void Run();
+    // How Run first shows the window: hidden leaves it to the tray icon.
+    enum class Start { Shown, Minimized, Hidden };
+    // Opens the window and processes events until it is closed. Hiding it
+    // meanwhile does not end the run; closing it does.
+    void Run(Start start = Start::Shown);
     void Open();
     void Close();
+    // Shown on the screen: visible and not minimized.
+    bool IsShown() const;
+    // Out of sight without closing (the tray brings it back), and back:
+    // restored if minimized, raised and activated.
+    void Hide();
+    void Show();
 
 private:
     class Frame;

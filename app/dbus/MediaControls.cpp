@@ -1,5 +1,6 @@
 #include "MediaControls.h"
 
+#include "SessionBus.h"
 #include "Utf8.h"
 
 #include <QDBusConnection>
@@ -138,18 +139,6 @@ QList<Interface> ReadInterfaces(const char* xml)
         }
     }
     return interfaces;
-}
-
-// Without an address libdbus would launch a bus of its own for us; the
-// program asks only for one that is there.
-bool SessionBusIsThere()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address)
-        return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    return runtime && *runtime && std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error);
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ OutFile "${OUTFILE}"
 !insertmacro MUI_LANGUAGE "English"
 
 ; The command that starts the program at login, as the Start-menu shortcut
-; starts it, with Run pressed.
-!define AUTOSTART_COMMAND '"$INSTDIR\tallomir.exe" --voices-home --run'
+; starts it, with Run pressed and the window hidden behind the tray icon.
+!define AUTOSTART_COMMAND '"$INSTDIR\tallomir.exe" --voices-home --run --hidden'
+; What an earlier version wrote there, removed by this uninstaller too.
+!define EARLIER_AUTOSTART_COMMAND '"$INSTDIR\tallomir.exe" --voices-home --run'
 
 Var foreign
 
@@ -142,6 +144,7 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Tallomir.lnk"
     ReadRegStr $0 HKCU "${RUN_KEY}" "${NAME}"
     ${If} $0 == '${AUTOSTART_COMMAND}'
+    ${OrIf} $0 == '${EARLIER_AUTOSTART_COMMAND}'
         DeleteRegValue HKCU "${RUN_KEY}" "${NAME}"
     ${EndIf}
     !insertmacro RemoveInstalledFiles

@@ -13,9 +13,17 @@
  *                              the screen: "LEFT TOP WIDTH HEIGHT"
  *   winpeek.exe clipboard      the clipboard's text (UTF-8), then empties it, so
  *                              that a copy that failed is not read as a new one
+ *   winpeek.exe shown TITLE    exits 0 when the window is visible and not minimized
+ *   winpeek.exe tray-icon      exits 0 when the program's icon is in the
+ *                              notification area
+ *   winpeek.exe tray-click     a click on the icon, as the notification area
+ *                              reports it to the program
+ *   winpeek.exe tray-command N the menu's entry N (from 0, separators counted)
+ *                              chosen, as the menu reports it
  * Exits 1 when there is no such window (no box for press-box). */
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -112,7 +120,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         fprintf(stderr, "usage: winpeek texts TITLE | boxes | press-box | box-owner | close TITLE | rect TITLE | droplist"
-                        " | clipboard\n");
+                        " | clipboard | shown TITLE | tray-icon | tray-click | tray-command N\n");
         return 2;
     }
     /* Line ends as the shell expects them, not the console's CR LF. */
@@ -162,8 +170,23 @@ int main(int argc, char** argv)
         CloseClipboard();
         return text ? 0 : 1;
     }
+    /* The tray icon's window and messages, as toolkit/win32/TrayWindow.h has them. */
+    HWND tray = FindWindowW(L"TallomirTray", NULL);
+    if (strcmp(command, "tray-icon") == 0) {
+        NOTIFYICONDATAW data = {0};
+        data.cbSize = sizeof data;
+        data.hWnd = tray;
+        data.uID = 1;
+        return tray && Shell_NotifyIconW(NIM_MODIFY, &data) ? 0 : 1;
+    }
+    if (strcmp(command, "tray-click") == 0) {
+        DWORD_PTR result = 0;
+        return tray && SendMessageTimeoutW(tray, WM_APP + 20, 1, WM_LBUTTONUP, SMTO_ABORTIFHUNG, kAnswerMs, &result) ? 0 : 1;
+    }
     if (argc < 3)
         return 2;
+    if (strcmp(command, "tray-command") == 0)
+        return tray && PostMessageW(tray, WM_COMMAND, 100 + atoi(argv[2]), 0) ? 0 : 1;
     HWND top = FindTop(argv[2]);
     if (!top)
         return 1;
@@ -171,6 +194,8 @@ int main(int argc, char** argv)
         EnumChildWindows(top, PrintChild, 0);
         return 0;
     }
+    if (strcmp(command, "shown") == 0)
+        return IsWindowVisible(top) && !IsIconic(top) ? 0 : 1;
     if (strcmp(command, "close") == 0) {
         PostMessageW(top, WM_CLOSE, 0, 0);
         return 0;

@@ -121,7 +121,7 @@ reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallomir'
 autostart=$(reg_value "$run_key" Tallomir)
-[ "$autostart" = "REG_SZ \"$(winepath -w "$program_dir/tallomir.exe")\" --voices-home --run" ] ||
+[ "$autostart" = "REG_SZ \"$(winepath -w "$program_dir/tallomir.exe")\" --voices-home --run --hidden" ] ||
     fail "/Autostart wrote '$autostart' into the Run key"
 for name in Publisher DisplayVersion DisplayIcon EstimatedSize; do
     [ -n "$(reg_value "$uninstall_key" "$name" | cut -d' ' -f2-)" ] || fail "the uninstall entry has no $name"

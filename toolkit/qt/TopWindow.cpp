@@ -216,15 +216,35 @@ void TopWindow::Open()
     frame->activateWindow();
 }
 
-void TopWindow::Run()
+void TopWindow::Run(Start start)
 {
     QEventLoop loop;
-    frame->onClose = [&loop] { loop.quit(); };
-    Open();
-    if (frame->isVisible())
+    bool closed = false;
+    frame->onClose = [&loop, &closed] {
+        closed = true;
+        loop.quit();
+    };
+    if (start == Start::Shown) {
+        Open();
+        closed = !frame->isVisible();
+    } else if (start == Start::Minimized) {
+        frame->showMinimized();
+    }
+    if (!closed)
         loop.exec();
     frame->onClose = nullptr;
     frame->hide();
 }
 
 void TopWindow::Close() { frame->close(); }
+
+bool TopWindow::IsShown() const { return frame->isVisible() && !frame->isMinimized(); }
+
+void TopWindow::Hide() { frame->hide(); }
+
+void TopWindow::Show()
+{
+    if (frame->isMinimized())
+        frame->showNormal();
+    Open();
+}

@@ -272,13 +272,36 @@ void TopWindow::Open()
     SetForegroundWindow(Hwnd(*this));
 }
 
-void TopWindow::Run()
+void TopWindow::Run(Start start)
 {
     const HWND window = Hwnd(*this);
-    Open();
+    if (start == Start::Shown) {
+        Open();
+    } else {
+        frame->closed = false;
+        RemovePropW(window, kClosingProperty);
+        if (start == Start::Minimized) {
+            if (frame->frameStale) {
+                Frame::FitFrame(window);
+                frame->frameStale = false;
+            }
+            ShowWindow(window, SW_SHOWMINNOACTIVE);
+        }
+    }
     // Tab moves between the controls that want the focus.
     RunMessagesUntil(window, frame->closed);
     ShowWindow(window, SW_HIDE);
 }
 
 void TopWindow::Close() { SendMessageW(Hwnd(*this), WM_CLOSE, 0, 0); }
+
+bool TopWindow::IsShown() const { return IsWindowVisible(Hwnd(*this)) && !IsIconic(Hwnd(*this)); }
+
+void TopWindow::Hide() { ShowWindow(Hwnd(*this), SW_HIDE); }
+
+void TopWindow::Show()
+{
+    if (IsIconic(Hwnd(*this)))
+        ShowWindow(Hwnd(*this), SW_RESTORE);
+    Open();
+}

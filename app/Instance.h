@@ -1,0 +1,71 @@
+#pragma once
+// One player per folder: a second start in a folder where a player runs hands
+// its command line over to that player, which carries it out and answers;
+// the second start prints the answer and ends. One command table and one
+// parser for every platform; the channel is each platform's (InstanceChannel.h).
+
+#include "Options.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class Command { Show, Nothing, Run, Stop, Toggle, Status };
+
+struct Request {
+    Command command = Command::Show;
+    // Chosen before the command is carried out.
+    std::optional<std::string> templateName;
+
+    bool operator==(const Request&) const = default;
+};
+
+// What a second start asks of the running player: with no option it shows
+// the player's window; --hidden asks nothing.
+Request RequestFor(const Options& options);
+// Whether a start with these options may become the player when none runs:
+// --stop and --status only ever speak to one.
+bool MayBecomePlayer(const Request& request);
+
+std::string EncodeRequest(const Request& request);
+std::optional<Request> DecodeRequest(std::string_view text);
+
+struct Answer {
+    int exitCode = 0;
+    std::string text;  // printed as it is: on the output for 0, else on the error stream
+
+    bool operator==(const Answer&) const = default;
+};
+
+std::string EncodeAnswer(const Answer& answer);
+std::optional<Answer> DecodeAnswer(std::string_view text);
+
+// The exit status of --status and --stop where no player runs in the folder.
+inline constexpr int kNoPlayerStatus = 3;
+Answer NoPlayerAnswer(const Request& request);
+
+// What a command needs of the running player, on its GUI thread.
+struct PlayerDesk {
+    std::function<bool()> isRunning;
+    std::function<void()> pressRun;
+    std::function<std::string()> templateFolder;
+    // False when there is no such template.
+    std::function<bool(const std::string&)> chooseTemplate;
+    std::function<void()> showWindow;
+    // The file name of the voice that started last and when, in local time;
+    // empty before the first.
+    std::function<std::string()> lastVoice;
+    std::function<std::string()> lastVoiceTime;
+};
+
+Answer Carry(const Request& request, const PlayerDesk& player);
+
+// The name the player of a folder is found by: the same for every path that
+// leads there, different for another folder.
+std::string InstanceKey(const std::filesystem::path& folder);
+
+// "YYYY-MM-DD HH:MM:SS" in local time.
+std::string LocalTimeText(std::time_t when);

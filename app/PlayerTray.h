@@ -1,0 +1,45 @@
+#pragma once
+// The player's tray icon: running or stopped at a glance, the template and
+// the last voice in its tooltip, and a menu with Run/Stop, the templates,
+// Show/Hide window and Quit. A click on it shows or hides the window.
+
+#include "Event.h"
+#include "Instance.h"
+#include "TopWindow.h"
+#include "TrayIcon.h"
+
+#include <string>
+#include <vector>
+
+class qndTallomirAPort;
+
+class PlayerTray {
+public:
+    PlayerTray(qndTallomirAPort& window, const PlayerDesk& desk);
+    ~PlayerTray();
+    PlayerTray(const PlayerTray&) = delete;
+    PlayerTray& operator=(const PlayerTray&) = delete;
+
+    // Whether the desktop had a tray for the icon when the player started.
+    bool HasHost() const { return hasHost; }
+    // Brings icon, tooltip and menu up to date with the window.
+    void Refresh();
+    // A later start's request, carried out; what it changed shows here at once.
+    Answer Carry(const Request& request);
+    // How the window first shows: hidden behind the icon when asked and the
+    // desktop has a tray, else minimized with a line in the log, never out of reach.
+    TopWindow::Start StartHidden(bool hidden);
+
+    // What the icon shows, for the tests of the program's side.
+    static std::string TooltipFor(bool running, const std::string& templateName, const std::string& lastVoice);
+
+private:
+    void ShowOrHide();
+
+    qndTallomirAPort& window;
+    const PlayerDesk& desk;
+    TrayIcon icon;
+    bool hasHost = false;
+    Event<>::Key changed = 0;
+    Event<>::Key chosen = 0;
+};
