@@ -57,6 +57,7 @@ void AppMain()
         }
     }
     qndTallomirAPort window;
+    window.Levels().SetTarget(options.loudness);
     std::optional<TemplateSchedule> schedule;
     if (options.awakeAt)
         schedule.emplace(window, *options.awakeAt, *options.asleepAt);

@@ -5,6 +5,7 @@
 #include "Event.h"
 #include "SchedulerState.h"
 #include "TopWindow.h"
+#include "VoiceLevels.h"
 #include "qndTallomirAPortLayout.h"
 
 #include <cstdint>
@@ -67,6 +68,8 @@ public:
     const std::string& LastVoice() const { return lastVoice; }
 
     const SchedulerState& State() const { return state; }
+    // The voices' loudness target and the master volume, shared by the slots.
+    VoiceLevels& Levels() { return levels; }
 
 private:
     void FillDevices();
@@ -80,6 +83,8 @@ private:
     int personChoices = 0;
     bool leftAlone = false;
     bool foundNothing = false;
+    // Outlives the slots, which read the volume while they play.
+    VoiceLevels levels{VoiceLevels::DefaultCacheFile()};
     // Changed only by the steps above. Destroyed before the window's base:
     // the slots (2, 1, 0) abort their streams before the base drops every
     // callback still pending for the window.
