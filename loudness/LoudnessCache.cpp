@@ -135,7 +135,10 @@ bool LoudnessCache::Save() const
     fs::create_directories(file.parent_path(), error);
     // A name of its own, so that two programs writing at once never share one.
     fs::path temporary = file;
-    temporary += "." + std::to_string(std::random_device()()) + ".new";
+    // Appended piece by piece: GCC 12 warns falsely on the concatenation.
+    temporary += ".";
+    temporary += std::to_string(std::random_device()());
+    temporary += ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.imbue(std::locale::classic());

@@ -1,12 +1,12 @@
 // The gain stage per sample format: exact samples out for known samples in.
 
 #include "Gain.h"
+#include "Samples.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -14,40 +14,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Samples as little-endian bytes of the coding; values are the sample's own
-// number (8-bit: the stored byte, floats: as doubles).
+// Samples as the coding stores them.
 Bytes Encode(SampleCoding coding, const std::vector<double>& values)
 {
     Bytes bytes;
-    for (const double v : values) {
-        uint8_t s[4];
-        switch (coding) {
-        case SampleCoding::UInt8: s[0] = static_cast<uint8_t>(v); break;
-        case SampleCoding::Int16: {
-            const int16_t x = static_cast<int16_t>(v);
-            std::memcpy(s, &x, 2);
-            break;
-        }
-        case SampleCoding::Int24: {
-            const int32_t x = static_cast<int32_t>(v);
-            s[0] = static_cast<uint8_t>(x);
-            s[1] = static_cast<uint8_t>(x >> 8);
-            s[2] = static_cast<uint8_t>(x >> 16);
-            break;
-        }
-        case SampleCoding::Int32: {
-            const int32_t x = static_cast<int32_t>(v);
-            std::memcpy(s, &x, 4);
-            break;
-        }
-        case SampleCoding::Float32: {
-            const float x = static_cast<float>(v);
-            std::memcpy(s, &x, 4);
-            break;
-        }
-        }
-        bytes.insert(bytes.end(), s, s + BytesPerSample(coding));
-    }
+    for (const double v : values)
+        AppendSample(bytes, coding, v);
     return bytes;
 }
 

@@ -3,13 +3,13 @@
 
 #include "Loudness.h"
 #include "LoudnessTarget.h"
+#include "Samples.h"
 #include "TempDir.h"
 #include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -28,34 +28,8 @@ Bytes Sine(SampleCoding coding, int channels, double seconds, double peak)
     const size_t frames = static_cast<size_t>(seconds * kRate);
     for (size_t i = 0; i < frames; ++i) {
         const double v = peak * std::sin(2 * kPi * 1000.0 * static_cast<double>(i) / kRate);
-        uint8_t s[4];
-        switch (coding) {
-        case SampleCoding::UInt8: s[0] = static_cast<uint8_t>(std::lround(v * 127) + 128); break;
-        case SampleCoding::Int16: {
-            const int16_t x = static_cast<int16_t>(std::lround(v * 32767));
-            std::memcpy(s, &x, 2);
-            break;
-        }
-        case SampleCoding::Int24: {
-            const int32_t x = static_cast<int32_t>(std::lround(v * 8388607));
-            s[0] = static_cast<uint8_t>(x);
-            s[1] = static_cast<uint8_t>(x >> 8);
-            s[2] = static_cast<uint8_t>(x >> 16);
-            break;
-        }
-        case SampleCoding::Int32: {
-            const int32_t x = static_cast<int32_t>(std::lround(v * 2147483647.0));
-            std::memcpy(s, &x, 4);
-            break;
-        }
-        case SampleCoding::Float32: {
-            const float x = static_cast<float>(v);
-            std::memcpy(s, &x, 4);
-            break;
-        }
-        }
         for (int c = 0; c < channels; ++c)
-            bytes.insert(bytes.end(), s, s + BytesPerSample(coding));
+            AppendSample(bytes, coding, CodedValue(coding, v));
     }
     return bytes;
 }

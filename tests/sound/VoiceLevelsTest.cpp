@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 
 using namespace soundtest;
 
@@ -32,7 +33,7 @@ Bytes Tone(double seconds, double peak)
     Bytes bytes;
     const int frames = static_cast<int>(seconds * 44100);
     for (int i = 0; i < frames; ++i) {
-        const auto x = static_cast<int16_t>(std::lround(peak * 32767 * std::sin(2 * M_PI * 440 * i / 44100.0)));
+        const auto x = static_cast<int16_t>(std::lround(peak * 32767 * std::sin(2 * std::numbers::pi * 440 * i / 44100.0)));
         bytes.push_back(static_cast<uint8_t>(x));
         bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8));
     }
