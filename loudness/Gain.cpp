@@ -1,21 +1,24 @@
 #include "Gain.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 // Rounds half away from zero; the value is already within the format's range,
-// so the conversion cannot overflow.
+// so the conversion cannot overflow. No branch on the sample's sign: noise
+// would mispredict every other one, and the loop could not be vectorised.
 template <typename T, typename F>
 T Round(F y)
 {
-    return static_cast<T>(y + (y < 0 ? F(-0.5) : F(0.5)));
+    return static_cast<T>(y + std::copysign(F(0.5), y));
 }
 
 template <typename F>
 F Clamp(F y, F low, F high)
 {
-    return y < low ? low : (y > high ? high : y);
+    y = y < low ? low : y;
+    return y > high ? high : y;
 }
 
 void Scale8(const uint8_t* in, uint8_t* out, size_t n, float gain)
