@@ -83,6 +83,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
     return parsed;
 }
 
+bool LeftToItself(const Options& options) { return options.run || options.awakeAt.has_value(); }
+
 std::string UsageText()
 {
     return "Usage: tallomir [OPTION]...\n"
@@ -106,8 +108,9 @@ std::string UsageText()
            "\n"
            "With --run or a day and a night, the program is left to itself: a voice that\n"
            "cannot be loaded or started writes its message to the log instead of a box,\n"
-           "and its chain waits and draws again. Without them, the message shows in a box\n"
-           "and that chain ends.\n";
+           "and its chain waits and draws again; a template folder that cannot be read is\n"
+           "logged and looked for again after each wait. Without them, the message shows\n"
+           "in a box and that chain ends.\n";
 }
 
 std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }

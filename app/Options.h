@@ -30,5 +30,9 @@ struct ParsedOptions {
 // are the same.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
+// Started to play by itself (--run, or a day and a night): nobody may be there
+// to close a box, so failures go to the log and the run goes on.
+bool LeftToItself(const Options& options);
+
 std::string UsageText();
 std::string VersionText();

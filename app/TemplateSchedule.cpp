@@ -6,9 +6,11 @@
 #include "VoiceTemplate.h"
 #include "qndTallomirAPort.h"
 
+#include <algorithm>
+
 bool ChooseTemplateByName(qndTallomirAPort& window, const std::string& name)
 {
-    if (window.ChooseTemplate(name, qndTallomirAPort::Chooser::Person))
+    if (window.SwitchTemplate(name, qndTallomirAPort::Chooser::Person))
         return true;
     const DropList& list = window.curTemplate;
     std::string names;
@@ -17,8 +19,16 @@ bool ChooseTemplateByName(qndTallomirAPort& window, const std::string& name)
         names += '\n';
         names += list.GetValue(i);
     }
-    Exclamation(PlainText("There is no template \"" + ReadableName(name) + "\".\n" +
-                          (names.empty() ? std::string("There are no templates here.") : "The templates are:" + names)));
+    const std::string text = "There is no template \"" + ReadableName(name) + "\".\n" +
+                             (names.empty() ? std::string("There are no templates here.") : "The templates are:" + names);
+    // Nobody is there to close a box: the log says it on one line.
+    if (window.LeftAlone()) {
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        window.AppendLog(line + "\n");
+    } else {
+        Exclamation(PlainText(text));
+    }
     return false;
 }
 
@@ -37,14 +47,13 @@ std::string TemplateForPeriod(const qndTallomirAPort& window, DaySchedule::Perio
 void ChooseStartTemplate(qndTallomirAPort& window, const std::optional<std::string>& named,
                          const TemplateSchedule* schedule)
 {
-    if (named) {
-        ChooseTemplateByName(window, *named);
+    if (named && ChooseTemplateByName(window, *named))
         return;
-    }
-    if (!schedule)
-        return;
-    const std::string folder = TemplateForPeriod(window, schedule->PeriodNow());
-    if (!folder.empty() && window.curTemplate.GetData() != folder)
+    std::string folder = schedule ? TemplateForPeriod(window, schedule->PeriodNow()) : std::string();
+    if (folder.empty())
+        folder = window.curTemplate.GetData().value_or(std::string());
+    // A window whose start scan waited for the options reads its folder now.
+    if (window.curTemplate.GetData() != folder || window.StartScanPending())
         window.ChooseTemplate(folder, qndTallomirAPort::Chooser::Schedule);
 }
 
@@ -103,12 +112,8 @@ void TemplateSchedule::Switch(DaySchedule::Period to, int waitedMs)
         return;
     }
     kept.reset();
+    // Stop ends the day's chains and their waits; Run starts the night's alone.
     window.RunClicked();
     Choose(folder);
-    // Run as a second click: the ends of the voices Stop cut, posted before
-    // it, then find the window stopped and arm no wait in the new run.
-    window.PostCallback([&w = window] {
-        if (!w.IsRunning())
-            w.RunClicked();
-    });
+    window.RunClicked();
 }

@@ -8,6 +8,7 @@
 #include "VoiceDraw.h"
 #include "VoiceTemplate.h"
 
+#include <algorithm>
 #include <string>
 
 // The device list's "none" reaches the slots as it is.
@@ -21,6 +22,24 @@ int SecondsOf(const EditMinMax<int, ConvertInt>& field, int fallback)
     return FieldSeconds(field.GetText(), convert.GetMin(), convert.GetMax(), fallback);
 }
 
+// A voice's tag: the run that started it above its once-file index (-1 for
+// none), handed back whole when the voice ends.
+int64_t VoiceTag(uint32_t run, int32_t onceInd)
+{
+    return static_cast<int64_t>((uint64_t{run} << 32) | static_cast<uint32_t>(onceInd));
+}
+
+uint32_t TagRun(int64_t tag) { return static_cast<uint32_t>(static_cast<uint64_t>(tag) >> 32); }
+
+int32_t TagOnceInd(int64_t tag) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(tag))); }
+
+// A box's text as one log line: its line breaks become spaces.
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 } // namespace
 
 void qndTallomirAPort::FillTemplates()
@@ -29,7 +48,6 @@ void qndTallomirAPort::FillTemplates()
         curTemplate.Add(folder, ReadableName(folder));
     curTemplate.SetData(kStartTemplate);
     state.voiceDir = std::string(kStartTemplate) + "/";
-    ScanVoiceFolder(state.voiceDir, state.voiceFiles);
 }
 
 bool qndTallomirAPort::ChooseTemplate(const std::string& folder, Chooser by)
@@ -47,10 +65,35 @@ bool qndTallomirAPort::ChooseTemplate(const std::string& folder, Chooser by)
     return true;
 }
 
+bool qndTallomirAPort::SwitchTemplate(const std::string& folder, Chooser by)
+{
+    if (!IsRunning())
+        return ChooseTemplate(folder, by);
+    Stop();
+    const bool chosen = ChooseTemplate(folder, by);
+    RunClicked();
+    return chosen;
+}
+
+std::function<void(const std::string&)> qndTallomirAPort::FailureReportFor()
+{
+    if (!leftAlone)
+        return {};
+    return [this](const std::string& text) { AppendLog(OneLine(text) + "\n"); };
+}
+
+void qndTallomirAPort::Rescan()
+{
+    const bool wasMissing = folderMissing;
+    folderMissing = !ScanVoiceFolder(state.voiceDir, state.voiceFiles,
+                                     wasMissing ? [](const std::string&) {} : FailureReportFor());
+}
+
 void qndTallomirAPort::TemplateChanged()
 {
+    startScanPending = false;
     state.voiceDir = curTemplate.GetData().value_or(std::string()) + "/";
-    ScanVoiceFolder(state.voiceDir, state.voiceFiles);
+    folderMissing = !ScanVoiceFolder(state.voiceDir, state.voiceFiles, FailureReportFor());
     // What the user typed gives way to the template's own bounds.
     const TemplateMode mode = ModeForFolder(state.voiceDir);
     state.awakeMode = mode.awakeMode;
@@ -71,7 +114,7 @@ bool qndTallomirAPort::PlayVoice(SoundSlot& slot, int32_t i, const std::string& 
 {
     // A failed start may show a modal box; keep the name apart from the catalogue.
     const std::string name = state.voiceFiles[i].name;
-    const bool ok = slot.PlayFile(state.voiceDir + name, state.pickedOnceInd, PlayOnDevice());
+    const bool ok = slot.PlayFile(state.voiceDir + name, VoiceTag(runNumber, state.pickedOnceInd), PlayOnDevice());
     if (ok && state.pickedOnceInd != -1)
         state.playingOnceInd = state.pickedOnceInd;
     AppendLog(logLine + ReadableName(name) + "\n");
@@ -87,10 +130,21 @@ bool qndTallomirAPort::PlayVoice(SoundSlot& slot, int32_t i, const std::string& 
     return ok;
 }
 
+bool qndTallomirAPort::StartChains()
+{
+    if (!StartVoice(0))
+        return false;
+    if (state.awakeMode == 1) {
+        runWaits.Set(kSecondVoiceDelayMs, [this] { DelayedStart(1); });
+        runWaits.Set(kThirdVoiceDelayMs, [this] { DelayedStart(2); });
+    }
+    return true;
+}
+
 void qndTallomirAPort::DelayedStart(int k)
 {
-    // A delayed start left from an earlier awake run must neither sound beside
-    // an asleep run's voice nor cut off the voice its slot is playing.
+    // Never cut off a voice its slot is still playing (a voice of this run
+    // started there by another chain's wait).
     if (!IsRunning() || state.awakeMode == 0 || state.slots[k].IsPlaying())
         return;
     StartVoice(k);
@@ -126,15 +180,26 @@ void qndTallomirAPort::ScheduleNextVoice()
     const TemplateMode defaults = DefaultsForMode(state.awakeMode);
     const int wait = WaitMs(SecondsOf(minRandSec, defaults.minSec), SecondsOf(maxRandSec, defaults.maxSec));
     AppendLog("RandomNewVoiceWait=" + std::to_string(wait) + "_msec\n");
-    SetTimeCallback(wait, [this] { TryNextVoice(); });
+    runWaits.Set(wait, [this] { TryNextVoice(); });
 }
 
 void qndTallomirAPort::TryNextVoice()
 {
     if (!IsRunning())
         return;
-    // Asleep, a wait left from before a Stop may end while the new run's voice
-    // sounds: that voice's end arms the next wait.
+    if (awaitingFolder) {
+        Rescan();
+        if (state.voiceFiles.empty()) {
+            ScheduleNextVoice();
+            return;
+        }
+        // Back: the run begins now, as Run would have begun it.
+        awaitingFolder = false;
+        if (!StartChains())
+            ScheduleNextVoice();
+        return;
+    }
+    // Asleep, one voice at a time: the sounding voice's end arms the next wait.
     if (state.awakeMode == 0 && AnySlotPlaying())
         return;
     AppendLog("Trying next voice..\n");
@@ -156,14 +221,17 @@ void qndTallomirAPort::TryNextVoice()
     PlayVoice(*idle, i, "Started playing file: ");
 }
 
-void qndTallomirAPort::VoiceFinished(int32_t tag)
+void qndTallomirAPort::VoiceFinished(int64_t tag)
 {
     // May run on an audio thread: hand everything to the interface thread.
     PostCallback([this, tag] {
         // The tag names no slot; whichever has gone quiet is closed.
         for (SoundSlot& slot : state.slots)
             slot.RestIfIdle();
-        if (tag == state.playingOnceInd)
+        // A voice that a Stop cut ended its chain with its run.
+        if (TagRun(tag) != runNumber)
+            return;
+        if (TagOnceInd(tag) == state.playingOnceInd)
             state.playingOnceInd = -1;
         if (IsRunning())
             ScheduleNextVoice();

@@ -56,13 +56,17 @@ void AppMain()
             return;
         }
     }
-    qndTallomirAPort window;
+    const bool leftAlone = LeftToItself(options);
+    // Options that choose the start template (or may be left without anyone to
+    // close a box) read only the folder they end up with.
+    qndTallomirAPort window(leftAlone || options.templateName ? qndTallomirAPort::StartScan::Later
+                                                              : qndTallomirAPort::StartScan::WhileAwake);
     window.Levels().SetTarget(options.loudness);
+    if (leftAlone)
+        window.LeaveToItself();
     std::optional<TemplateSchedule> schedule;
     if (options.awakeAt)
         schedule.emplace(window, *options.awakeAt, *options.asleepAt);
-    if (options.run || schedule)
-        window.LeaveToItself();
     ChooseStartTemplate(window, options.templateName, schedule ? &*schedule : nullptr);
     const MediaControls mediaControls(PlayerViewOf(window));
     // Pressed once the event loop runs, that is once the window is up.

@@ -1,5 +1,6 @@
 #include "qndTallomirAPort.h"
 #include "AboutTexts.h"
+#include "FindFile.h"
 #include "Prompt.h"
 #include "SoundSystem.h"
 #include "Utf8.h"
@@ -8,18 +9,7 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-// A box's text as one log line: its line breaks become spaces.
-std::string OneLine(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
-
-}  // namespace
-
-qndTallomirAPort::qndTallomirAPort()
+qndTallomirAPort::qndTallomirAPort(StartScan scan)
 {
     // Sized first, so that every control is placed once.
     const Size layoutSize{Zx(kLayoutWidth), Zy(kLayoutHeight)};
@@ -35,7 +25,7 @@ qndTallomirAPort::qndTallomirAPort()
     maxRandSec <<= kAwakeDefaults.maxSec;
 
     for (SoundSlot& slot : state.slots) {
-        slot.SetFinishedCallback([this](int tag) { VoiceFinished(tag); });
+        slot.SetFinishedCallback([this](int64_t tag) { VoiceFinished(tag); });
         slot.SetLevels(&levels);
     }
 
@@ -49,6 +39,10 @@ qndTallomirAPort::qndTallomirAPort()
 
     FillDevices();
     FillTemplates();
+    if (scan == StartScan::WhileAwake)
+        TemplateChanged();
+    else
+        startScanPending = true;
 }
 
 qndTallomirAPort::~qndTallomirAPort() = default;
@@ -71,32 +65,47 @@ bool qndTallomirAPort::IsRunning() const { return run.GetLabel() != "run"; }
 
 void qndTallomirAPort::RunClicked()
 {
-    if (!IsRunning()) {
-        WhenRunStarts();
-        state.playingOnceInd = -1;
-        state.pickedOnceInd = -1;
-        foundNothing = false;
-        if (!StartVoice(0)) {
+    if (IsRunning()) {
+        Stop();
+        return;
+    }
+    WhenRunStarts();
+    state.playingOnceInd = -1;
+    state.pickedOnceInd = -1;
+    foundNothing = false;
+    // Nobody comes to choose the template again: the folder may be back, or
+    // gone since it was read.
+    if (leftAlone && (state.voiceFiles.empty() || !FindFile(state.voiceDir + "/*")))
+        Rescan();
+    if (!StartChains()) {
+        if (!leftAlone || !folderMissing) {
             foundNothing = state.voiceFiles.empty();
             // Nobody watches a program left to itself: say why nothing sounds.
             if (foundNothing && leftAlone)
                 AppendLog("No voice in template: " + ReadableName(curTemplate.GetData().value_or(std::string())) + "\n");
             return;
         }
-        if (state.awakeMode == 1) {
-            SetTimeCallback(kSecondVoiceDelayMs, [this] { DelayedStart(1); });
-            SetTimeCallback(kThirdVoiceDelayMs, [this] { DelayedStart(2); });
-        }
-        curTemplate.SetEditable(false);
-        playon.SetEditable(false);
-        run.SetLabel("stop");
-        WhenPlayerChanged();
-        return;
+        // The folder is away (a drive unplugged, a sync under way): the run
+        // begins all the same and looks for it after each wait.
+        awaitingFolder = true;
+        ScheduleNextVoice();
     }
+    curTemplate.SetEditable(false);
+    playon.SetEditable(false);
+    run.SetLabel("stop");
+    WhenPlayerChanged();
+}
+
+void qndTallomirAPort::Stop()
+{
+    // The run's waits and delayed starts end with it, and the ends of the
+    // voices cut here belong to it: the next run starts its own chains only.
+    runWaits.KillAll();
+    ++runNumber;
+    awaitingFolder = false;
     run.SetLabel("run");
     playon.SetEditable(true);
     curTemplate.SetEditable(true);
-    // Pending timers are left alone: each checks the running state when it fires.
     for (SoundSlot& slot : state.slots) {
         slot.Abort();
         slot.RestIfIdle();
@@ -108,7 +117,7 @@ void qndTallomirAPort::LeaveToItself()
 {
     leftAlone = true;
     for (SoundSlot& slot : state.slots)
-        slot.SetFailureReport([this](const std::string& text) { AppendLog(OneLine(text) + "\n"); });
+        slot.SetFailureReport(FailureReportFor());
 }
 
 void qndTallomirAPort::AppendLog(const std::string& message)

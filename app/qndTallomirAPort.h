@@ -4,11 +4,13 @@
 
 #include "Event.h"
 #include "SchedulerState.h"
+#include "TimerQueue.h"
 #include "TopWindow.h"
 #include "VoiceLevels.h"
 #include "qndTallomirAPortLayout.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class qndTallomirAPort : public WithqndTallomirAPortLayout<TopWindow> {
@@ -18,7 +20,12 @@ public:
     static constexpr int kSecondVoiceDelayMs = 12000;
     static constexpr int kThirdVoiceDelayMs = 24000;
 
-    qndTallomirAPort();
+    // Which template the start scans: "while awake" at once, as the window
+    // always did, or none until the start options have chosen one (so that a
+    // named template or the one of the hour is the only folder read).
+    enum class StartScan { WhileAwake, Later };
+
+    explicit qndTallomirAPort(StartScan scan = StartScan::WhileAwake);
     ~qndTallomirAPort() override;
 
     // The program runs while the Run button reads anything but "run".
@@ -37,6 +44,11 @@ public:
     // a choice in the list does. False, nothing changed, when the list has no
     // such template.
     bool ChooseTemplate(const std::string& folder, Chooser by);
+    // ChooseTemplate that a running program carries out as Stop, the choice
+    // and Run: the old template's chains end and the new one's begin.
+    bool SwitchTemplate(const std::string& folder, Chooser by);
+    // Started with StartScan::Later and no template chosen yet.
+    bool StartScanPending() const { return startScanPending; }
     // How many templates a person has chosen so far: the schedule keeps a
     // switch for the next run only while nobody chose one after it.
     int PersonChoices() const { return personChoices; }
@@ -45,6 +57,7 @@ public:
     // be loaded or started is written to the log instead of a box, and its
     // chain waits and draws again as if the voice had ended.
     void LeaveToItself();
+    bool LeftAlone() const { return leftAlone; }
     // The latest Run found no voice in the template, so the run did not begin.
     bool FoundNothingToPlay() const { return foundNothing; }
     // Fired when Run is pressed while stopped, before the first voice is drawn.
@@ -57,7 +70,9 @@ public:
     int32_t PickVoiceFile();
     void ScheduleNextVoice();
     void TryNextVoice();
-    void VoiceFinished(int32_t tag);
+    void VoiceFinished(int64_t tag);
+    // The waits and delayed starts the current run has armed.
+    int PendingRunWaits() const { return runWaits.Pending(); }
     int PlayOnDevice() const;
     bool AnySlotPlaying() const;
 
@@ -74,6 +89,15 @@ public:
 private:
     void FillDevices();
     void TemplateChanged();
+    void Stop();
+    // The first voice at once and, awake, the delayed starts of the other two
+    // chains. False when no voice could be drawn.
+    bool StartChains();
+    // Reads the chosen template's folder again. Left to itself the failure goes
+    // to the log, and only when the folder was there before.
+    void Rescan();
+    // Where a failure's text goes: a box (empty), or left to itself the log.
+    std::function<void(const std::string&)> FailureReportFor();
     // Plays entry i of the catalogue in slot, marks a once-file as sounding,
     // writes logLine with the file's name and tells the media controls; a
     // program left to itself goes on with the chain when the start fails.
@@ -83,6 +107,16 @@ private:
     int personChoices = 0;
     bool leftAlone = false;
     bool foundNothing = false;
+    bool startScanPending = false;
+    // The chosen template's folder could not be listed at its latest scan.
+    bool folderMissing = false;
+    // Left to itself, a run whose folder is away looks for it after each wait.
+    bool awaitingFolder = false;
+    // Counts Stops: a voice carries the number of the run that started it, so
+    // the end of one a Stop cut arms nothing in the run after it.
+    uint32_t runNumber = 0;
+    // The current run's waits and delayed starts, ended by Stop.
+    TimerGroup runWaits;
     // Outlives the slots, which read the volume while they play.
     VoiceLevels levels{VoiceLevels::DefaultCacheFile()};
     // Changed only by the steps above. Destroyed before the window's base:

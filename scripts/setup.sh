@@ -10,6 +10,7 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev portaudio19-dev libasound2-dev
     libebur128-dev          # loudness measured the EBU R128 way
+    libxcb1-dev             # the window manager's close, caught while a box stands
     fonts-dejavu-core       # without a font every label is boxes
     libasound2-plugins      # ALSA's pulse plugin, for PulseAudio and PipeWire desktops
 )

@@ -1,6 +1,7 @@
 #pragma once
 // What the system's sound back ends need before PortAudio starts: a part
-// for each platform, chosen by the build (alsa/ on Linux, mme/ on Windows).
+// for each platform, chosen by the build (alsa/ on Linux; none/ on Windows,
+// which has nothing to call).
 
 #include "SoundSystem.h"
 

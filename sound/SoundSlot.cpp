@@ -52,17 +52,20 @@ void SoundSlot::RestStream()
     SoundSystem::Get().KeepUntilExit(std::make_shared<const SampleBuffer>(std::move(samples)));
 }
 
-void SoundSlot::SetFinishedCallback(std::function<void(int tag)> callback)
+// The tag travels through PortAudio's user value whole.
+static_assert(sizeof(intptr_t) >= sizeof(int64_t));
+
+void SoundSlot::SetFinishedCallback(std::function<void(int64_t tag)> callback)
 {
     if (!callback) {
         stream.SetFinishedCallback(nullptr);
         return;
     }
     stream.SetFinishedCallback(
-        [callback = std::move(callback)](intptr_t tag) { callback(static_cast<int>(tag)); });
+        [callback = std::move(callback)](intptr_t tag) { callback(static_cast<int64_t>(tag)); });
 }
 
-bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
+bool SoundSlot::PlayFile(const std::string& path, int64_t tag, int device)
 {
     // Close before touching the samples: only then has the audio thread let go.
     CloseStream();
@@ -95,7 +98,7 @@ bool SoundSlot::PlayFile(const std::string& path, int tag, int device)
         output.sampleFormat = format.sampleFormat;
         output.suggestedLatency = std::max(record->defaultLowOutputLatency, kMinOutputLatency);
         output.keepWhenIdle = SoundStream::KeepsWhenIdle(record->hostApi);
-        opened = stream.Open(tag, output);
+        opened = stream.Open(static_cast<intptr_t>(tag), output);
     }
     blockAlign = static_cast<int16_t>(opened ? frameBytes : 0);
     silence = format.silence;

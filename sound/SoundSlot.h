@@ -20,7 +20,7 @@ public:
 
     // GUI thread. True when the stream was opened and started; false after
     // reporting why not (a message box unless SetFailureReport says otherwise).
-    bool PlayFile(const std::string& path, int tag, int device);
+    bool PlayFile(const std::string& path, int64_t tag, int device);
     bool IsPlaying() const;
     void Abort();
     // GUI thread. Lets the stream of a voice that has ended or was aborted
@@ -32,7 +32,7 @@ public:
     // Runs once on the audio thread when a playback ends (ran out, aborted or
     // closed while active), with the tag given to PlayFile. By then IsPlaying
     // is already false for this slot.
-    void SetFinishedCallback(std::function<void(int tag)> callback);
+    void SetFinishedCallback(std::function<void(int64_t tag)> callback);
     void SetFailureReport(FailureReport report) { failureReport = std::move(report); }
     // GUI thread, before the first PlayFile: where the voices' gain and the
     // master volume come from; levels must outlive the slot. Without it every

@@ -34,6 +34,11 @@ void SetName(NativeCtrl* ctrl, const char* id);
 // Shows a modal box and returns when the user closes it. The text is UTF-8,
 // already made readable; plain text is never taken as markup.
 void ShowBox(PromptKind kind, const std::string& text, bool plain);
+// A text longer than 600 characters (UTF-16 units: the About essays) goes
+// into a scrolling pane of kLongTextPane, so the box never grows taller than
+// the screen.
+bool IsLongBoxText(std::string_view text);
+inline constexpr Size kLongTextPane{520, 360};
 
 // The log's view (LineEdit): the model it draws, text added at its end,
 // and the end brought back into sight.

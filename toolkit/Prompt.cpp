@@ -35,6 +35,8 @@ PromptHandler SetPromptHandler(PromptHandler handler)
     return previous;
 }
 
+bool native::IsLongBoxText(std::string_view text) { return Utf16(text).size() > 600; }
+
 std::string PlainText(std::string_view text)
 {
     std::string result(1, kPlainTextMarker);

@@ -67,6 +67,14 @@ int TimerQueue::RunDue()
     return ran;
 }
 
+void TimerQueue::RunOneDue(const std::function<void()>& rearm)
+{
+    const std::function<void()> callback = TakeDue();
+    rearm();
+    if (callback)
+        callback();
+}
+
 std::optional<int64_t> TimerQueue::NextDeadline() const
 {
     std::lock_guard guard(lock);

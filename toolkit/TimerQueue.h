@@ -50,6 +50,11 @@ public:
     // (whose loop runs the queue again) or be posted to from another thread
     // that the callback waits for. Returns the number run.
     int RunDue();
+    // GUI thread, for an event loop's pump: takes the earliest due entry,
+    // lets `rearm` arm the pump for the next deadline, and only then runs
+    // it, so a callback that opens a modal box leaves the box's own loop to
+    // run everything that falls due while it stands.
+    void RunOneDue(const std::function<void()>& rearm);
 
     std::optional<int64_t> NextDeadline() const;
     // Milliseconds from now to the earliest deadline, 0 when one is due; none when empty.
@@ -79,4 +84,18 @@ private:
     SteadyClock steadyClock;
     Clock* clock = &steadyClock;
     std::function<void()> wake;
+};
+
+// Callbacks that stand or fall together, such as the waits of one run: the
+// group is their owner in the queue, so they are dropped at once, and with it.
+class TimerGroup {
+public:
+    TimerGroup() = default;
+    ~TimerGroup() { KillAll(); }
+    TimerGroup(const TimerGroup&) = delete;
+    TimerGroup& operator=(const TimerGroup&) = delete;
+
+    void Set(int delayMs, std::function<void()> callback) { TimerQueue::Instance().Set(this, delayMs, std::move(callback)); }
+    void KillAll() { TimerQueue::Instance().KillAll(this); }
+    int Pending() const { return TimerQueue::Instance().Pending(this); }
 };

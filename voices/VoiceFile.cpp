@@ -7,7 +7,8 @@
 
 bool IsOnceName(std::string_view name) { return name.starts_with(kOncePrefix); }
 
-bool ScanVoiceFolder(const std::string& folder, std::vector<VoiceFile>& list)
+bool ScanVoiceFolder(const std::string& folder, std::vector<VoiceFile>& list,
+                     const std::function<void(const std::string& text)>& report)
 {
     // The folder already ends in "/"; the doubled slash is harmless.
     FindFile ff;
@@ -17,7 +18,11 @@ bool ScanVoiceFolder(const std::string& folder, std::vector<VoiceFile>& list)
     // previous folder's voices behind.
     std::vector<VoiceFile>().swap(list);
     if (!listed) {
-        Exclamation(PlainText("Can't get dir contents: " + ReadableName(folder)));
+        const std::string text = "Can't get dir contents: " + ReadableName(folder);
+        if (report)
+            report(text);
+        else
+            Exclamation(PlainText(text));
         return false;
     }
     for (; ff; ff.Next()) {

@@ -2,6 +2,7 @@
 // The catalogue of a voice folder: one entry per file directly inside it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,6 @@ bool IsOnceName(std::string_view name);
 
 // Rebuilds list from the files in folder (a path ending in "/"). Shows
 // "Can't get dir contents: " + folder and leaves list empty when the folder
-// cannot be listed.
-bool ScanVoiceFolder(const std::string& folder, std::vector<VoiceFile>& list);
+// cannot be listed; a report, when given, takes that text instead of a box.
+bool ScanVoiceFolder(const std::string& folder, std::vector<VoiceFile>& list,
+                     const std::function<void(const std::string& text)>& report = {});

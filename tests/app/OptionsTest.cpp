@@ -20,6 +20,29 @@ TEST(Options, NoneLeavesTheProgramAsItWas)
     EXPECT_FALSE(o.templateName || o.awakeAt || o.asleepAt || o.loudness);
 }
 
+// Left to itself, failures go to the log and a missing folder is waited for;
+// a person at the window still gets the boxes.
+TEST(Options, OnlyRunOrADayAndANightLeaveTheProgramToItself)
+{
+    struct Case { Args args; bool leftAlone; };
+    const Case cases[] = {
+        {{}, false},
+        {{"--template", "other"}, false},
+        {{"--voices-home"}, false},
+        {{"--run"}, true},
+        {{"--voices-home", "--run"}, true},
+        {{"--awake-at", "7:00", "--asleep-at", "22:30"}, true},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions parsed = ParseOptions(c.args);
+        ASSERT_EQ(parsed.error, "");
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        EXPECT_EQ(LeftToItself(parsed.options), c.leftAlone) << shown;
+    }
+}
+
 TEST(Options, EachOptionSetsItsOwnField)
 {
     const ParsedOptions a = ParseOptions({"--voices-home", "--run", "--template", "while asleep 2",

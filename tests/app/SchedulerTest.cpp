@@ -3,6 +3,7 @@
 
 #include "WindowHarness.h"
 
+#include "PlayerView.h"
 #include "ScriptedRandom.h"
 #include "Utf8Path.h"
 
@@ -705,31 +706,108 @@ TEST_F(Scheduler, DeviceIsTheChosenEntryElseTheFirstListedElseNone)
     }
 }
 
-TEST_F(Scheduler, AWaitThatEndsWhileEverySlotPlaysEndsItsChainSilently)
+// Each pause and play from the media keys, a headset button or a script is a
+// Stop and a Run: the stopped run's waits and delayed starts, and the ends of
+// the voices it cut, must start nothing in the run after it.
+TEST_F(Scheduler, StopAndRunLeaveTheNewRunItsOwnChainsOnly)
 {
-    // Fixed waits of 30 s. A wait of the first run outlives a Stop; the
-    // second run's voice and the delayed starts of both runs fill the slots.
-    Template("while awake", {"a.wav", "b.wav", "c.wav", "d.wav"});
-    qndTallomirAPort& w = h.Open();
-    w.minRandSec <<= 30;
-    w.maxRandSec <<= 30;
-    w.RunClicked();
-    h.End(h.Playing().at(0));
-    ASSERT_EQ(h.LastWait(), 30000);
-    w.RunClicked();
-    w.RunClicked();
-    h.time.Advance(24000);
-    ASSERT_EQ(h.Playing().size(), 3u);
-    const int opened = h.Opened();
-    h.NewLog();
+    enum class Press { Button, MediaControls };
+    struct Case {
+        const char* name;
+        const char* folder;
+        int chains;
+        int stops;
+        Press press;
+        bool endsHandledBetween;  // the cut voices' ends handled before the next Run
+    };
+    const Case cases[] = {
+        {"awake, Stop and Run once", "while awake", 3, 1, Press::Button, true},
+        {"awake, five times within a wait", "while awake", 3, 5, Press::Button, false},
+        {"awake, PlayPause five times", "while awake", 3, 5, Press::MediaControls, false},
+        {"asleep, Stop and Run once", "while asleep", 1, 1, Press::Button, true},
+        {"asleep, five times within a wait", "while asleep", 1, 5, Press::Button, false},
+        {"asleep, PlayPause five times", "while asleep", 1, 5, Press::MediaControls, true},
+    };
+    Template("while awake", {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"});
+    Template("while asleep", {"x.wav", "y.wav", "z.wav"});
+    for (const Case& c : cases) {
+        qndTallomirAPort& w = h.Open();
+        h.ChooseTemplate(c.folder);
+        const PlayerView view = PlayerViewOf(w);
+        const auto press = [&] { c.press == Press::Button ? w.RunClicked() : view.pressRun(); };
+        // Every chain of the first run waits when the presses begin.
+        press();
+        h.time.Advance(24 * kSecond);
+        for (auto& voice : h.Playing())
+            h.End(voice);
+        ASSERT_EQ(w.PendingRunWaits(), c.chains) << c.name;
+        for (int i = 0; i < c.stops; ++i) {
+            press();
+            if (c.endsHandledBetween)
+                h.time.Advance(0);
+            press();
+            h.time.Advance(100);
+        }
+        ASSERT_TRUE(Running()) << c.name;
+        EXPECT_EQ(h.Playing().size(), 1u) << c.name;
+        EXPECT_EQ(w.PendingRunWaits(), c.chains - 1) << c.name << ": the new run's delayed starts alone";
 
-    h.time.Advance(6000);
-    const std::vector<std::string> lines = h.NewLog();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Trying next voice..");
-    EXPECT_TRUE(lines[1].starts_with("Index found at fileind: "));
-    EXPECT_EQ(h.Opened(), opened);
-    EXPECT_EQ(h.Playing().size(), 3u);
+        // No voice ends for 30 s: whatever starts comes from a delayed start.
+        h.NewLog();
+        const int opened = h.Opened();
+        h.time.Advance(30 * kSecond);
+        const std::vector<std::string> log = h.NewLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Trying next voice.."), 0) << c.name << ": a stopped run's wait fired";
+        EXPECT_EQ(h.Opened(), opened + c.chains - 1) << c.name;
+
+        // Ten minutes of voices of 2 s: never more chains than the mode has.
+        for (int s = 0; s < 600; ++s) {
+            for (auto& voice : h.Playing())
+                if (voice.endAt < 0)
+                    voice.endAt = h.time.Now() + 2 * kSecond;
+                else if (voice.endAt <= h.time.Now())
+                    h.End(voice);
+            const int chains = static_cast<int>(h.Playing().size()) + w.PendingRunWaits();
+            ASSERT_LE(chains, c.chains) << c.name << " at " << s << " s";
+            h.time.Advance(kSecond);
+        }
+        h.Close();
+    }
+}
+
+// A template chosen while the program runs (the schedule, a second start)
+// ends the old template's chains and starts the new one's as a Run would.
+TEST_F(Scheduler, ASwitchOfTemplateWhileRunningStartsOnlyTheNewTemplatesChains)
+{
+    struct Case { const char* from; const char* to; int chains; };
+    const Case cases[] = {{"while awake", "while asleep", 1}, {"while asleep", "while awake", 3}};
+    Template("while awake", {"a.wav", "b.wav", "c.wav", "d.wav"});
+    Template("while asleep", {"x.wav", "y.wav", "z.wav"});
+    for (const Case& c : cases) {
+        qndTallomirAPort& w = h.Open();
+        h.ChooseTemplate(c.from);
+        w.RunClicked();
+        h.time.Advance(24 * kSecond);
+        for (auto& voice : h.Playing())
+            h.End(voice);
+        h.NewLog();
+
+        ASSERT_TRUE(w.SwitchTemplate(c.to, qndTallomirAPort::Chooser::Person));
+        EXPECT_TRUE(Running()) << c.to;
+        EXPECT_EQ(w.State().voiceDir, std::string(c.to) + "/");
+        const std::vector<std::string> log = h.NewLog();
+        ASSERT_EQ(log.size(), 2u) << c.to;
+        EXPECT_TRUE(log[1].starts_with("Started voice 0 file: ")) << c.to;
+        EXPECT_EQ(h.Playing().size(), 1u) << c.to;
+        EXPECT_EQ(w.PendingRunWaits(), c.chains - 1) << c.to;
+
+        const int opened = h.Opened();
+        h.time.Advance(0);
+        h.time.Advance(30 * kSecond);
+        EXPECT_EQ(h.Opened(), opened + c.chains - 1) << c.to << ": only the new template's chains start";
+        EXPECT_EQ(h.Playing().size(), static_cast<size_t>(c.chains)) << c.to;
+        h.Close();
+    }
 }
 
 } // namespace

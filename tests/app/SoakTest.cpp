@@ -1,5 +1,7 @@
-// A long awake run on the manual clock: a hundred thousand voices from a
-// catalogue of ordinary and once-files, voices ending at random moments.
+// A long awake run on the manual clock: voices from a catalogue of ordinary
+// and once-files, ending at random moments. A fixed number of voices
+// (TALLOMIR_SOAK_VOICES, by default five thousand: a second's work, however
+// busy the machine); bench/soak/awake-soak.sh runs a hundred thousand.
 
 #include "WindowHarness.h"
 
@@ -15,13 +17,14 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <random>
 
 namespace {
 
-constexpr int kVoices = 100'000;
+constexpr int kDefaultVoices = 5'000;
 constexpr int kOrdinary = 6;
 constexpr int kOnce = 4;
 // Voices last up to this long; longer than a wait, so chains overlap.
@@ -31,6 +34,12 @@ constexpr int64_t kAllChainsStartedMs = 24'000;
 constexpr int kStepsPerQtEvents = 64;
 // Chi-square with kOrdinary - 1 = 5 degrees of freedom, p = 0.001.
 constexpr double kChiSquareBound = 20.52;
+
+int Voices()
+{
+    const char* value = std::getenv("TALLOMIR_SOAK_VOICES");
+    return value ? std::max(1000, std::atoi(value)) : kDefaultVoices;
+}
 
 // Bytes the program holds on the heap; AddressSanitizer has its own allocator.
 size_t HeapInUse()
@@ -110,8 +119,9 @@ SoakRecord Soak(WindowHarness& h, int voices)
     return record;
 }
 
-TEST(Soak, AHundredThousandAwakeVoicesKeepTheRulesAndTheirBounds)
+TEST(Soak, ManyAwakeVoicesKeepTheRulesAndTheirBounds)
 {
+    const int voices = Voices();
     WindowHarness h;
     ScratchDir::Folder("while awake");
     // Each file's sample rate names it: 8000 + its number; the once-files come last.
@@ -129,7 +139,7 @@ TEST(Soak, AHundredThousandAwakeVoicesKeepTheRulesAndTheirBounds)
 
     qndTallomirAPort& w = h.Open();
     ASSERT_EQ(w.State().voiceFiles.size(), size_t(kOrdinary + kOnce));
-    const SoakRecord r = Soak(h, kVoices);
+    const SoakRecord r = Soak(h, voices);
 
     EXPECT_EQ(r.overlaps, 0) << "two once-files sounded together";
     EXPECT_EQ(r.chainsLost, 0) << "voices plus waits must stay three chains";
@@ -163,19 +173,19 @@ TEST(Soak, AHundredThousandAwakeVoicesKeepTheRulesAndTheirBounds)
             ASSERT_NE(indexes[i], indexes[i - 1]) << "draw " << i;
         waitCount = waits.size();
     }
-    EXPECT_GE(waitCount, size_t(kVoices - kChains));
+    EXPECT_GE(waitCount, size_t(voices - kChains));
 
     // The log's text is the only thing that grows with the voices, and it
     // belongs to the window: once the window is gone, the heap is back where
     // it was. A voice's samples alone are 16 KB.
-    const double bytesPerVoice = (double(r.heapAtEnd) - double(r.heapAtTenth)) / (kVoices * 0.9);
+    const double bytesPerVoice = (double(r.heapAtEnd) - double(r.heapAtTenth)) / (voices * 0.9);
     const int logChars = w.text.GetLength();
     h.Close();
     const double heapKept = double(HeapInUse()) - double(heapBefore);
     EXPECT_LT(bytesPerVoice, 4096.0);
     EXPECT_LT(heapKept, 64.0 * 1024.0);
 
-    std::cout << "soak: " << kVoices << " voices in " << r.ranMs / 1000 / 3600.0 << " h of manual time, "
+    std::cout << "soak: " << voices << " voices in " << r.ranMs / 1000 / 3600.0 << " h of manual time, "
               << waitCount << " waits, " << oncePlays << " once-file plays, chi-square " << chiSquare
               << " over " << ordinaryPlays << " ordinary plays, max pending timers " << r.maxPending
               << ", max open streams " << r.maxOpenStreams << "; heap at 10% " << r.heapAtTenth / 1024

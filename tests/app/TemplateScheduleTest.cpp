@@ -34,10 +34,10 @@ protected:
     }
 
     // The window with a schedule whose wall clock starts at `wall`.
-    qndTallomirAPort& Open(int64_t wall)
+    qndTallomirAPort& Open(int64_t wall, qndTallomirAPort::StartScan scan = qndTallomirAPort::StartScan::WhileAwake)
     {
         wallStart = wall - h.time.Now();
-        qndTallomirAPort& w = h.Open();
+        qndTallomirAPort& w = h.Open(scan);
         schedule = std::make_unique<TemplateSchedule>(w, kAwakeAt, kAsleepAt,
                                                       [this] { return wallStart + h.time.Now(); });
         return w;
@@ -268,6 +268,99 @@ TEST_F(TemplateScheduleTest, WithoutAnAsleepTemplateTheNightIsLoggedAndTheRunGoe
     EXPECT_EQ(Lines("Schedule: no template begins with \"while asleep\""), 1);
     EXPECT_TRUE(Running());
     EXPECT_EQ(w.curTemplate.GetData(), "while awake");
+}
+
+// Started with --template, the start reads the folder named and no other:
+// no word about "while awake" where there is none. Left to itself, a name
+// that is not there is a log line, not a box, and the start goes on.
+TEST_F(TemplateScheduleTest, TheStartReadsOnlyTheTemplateItEndsUpWith)
+{
+    struct Case {
+        const char* name;
+        bool leftAlone;
+        const char* named;
+        const char* folder;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"--template other", false, "other", "other", {}},
+        {"--run --template other", true, "other", "other", {}},
+        {"--run --template missing", true, "missing", "while awake",
+         {"There is no template \"missing\". The templates are: ", "Can't get dir contents: while awake/"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("while awake");
+        qndTallomirAPort& w = h.Open(qndTallomirAPort::StartScan::Later);
+        if (c.leftAlone)
+            w.LeaveToItself();
+        ChooseStartTemplate(w, std::string(c.named), nullptr);
+        EXPECT_THAT(h.prompts.Boxes(), IsEmpty()) << c.name;
+        EXPECT_EQ(w.State().voiceDir, std::string(c.folder) + "/") << c.name;
+        const std::vector<std::string> log = h.Log();
+        ASSERT_EQ(log.size(), c.log.size()) << c.name;
+        for (size_t i = 0; i < log.size(); ++i)
+            EXPECT_TRUE(log[i].starts_with(c.log[i])) << c.name << ": " << log[i];
+        h.Close();
+    }
+}
+
+// Left to itself, a template folder that is away (an unplugged drive, a sync
+// tool at work) is one log line; the run waits, looks again after each wait
+// and plays as soon as the folder is back.
+TEST_F(TemplateScheduleTest, LeftToItselfAFolderAwayIsWaitedForAndPlayedWhenBack)
+{
+    enum class Away { AtStart, AtRun, AtTheNightsSwitch };
+    struct Case { const char* name; Away away; const char* folder; int chains; };
+    const Case cases[] = {
+        {"away at start", Away::AtStart, "while awake", 3},
+        {"away at Run", Away::AtRun, "while awake", 3},
+        {"away at the night's switch", Away::AtTheNightsSwitch, "while asleep", 1},
+    };
+    const auto remove = [](const char* folder) { std::filesystem::remove_all(folder); };
+    const auto restore = [](const char* folder) {
+        ScratchDir::Folder(folder);
+        for (int i = 0; i < 3; ++i)
+            WindowHarness::VoiceWav(std::string(folder) + "/v" + std::to_string(i) + ".wav", i);
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.away == Away::AtStart)
+            remove("while awake");
+        std::filesystem::remove_all("while asleep 2");
+        const bool night = c.away == Away::AtTheNightsSwitch;
+        qndTallomirAPort& w = Open(night ? 22 * kHour + 29 * kMinute : 12 * kHour, qndTallomirAPort::StartScan::Later);
+        w.LeaveToItself();
+        ChooseStartTemplate(w, std::nullopt, schedule.get());
+        if (c.away == Away::AtRun)
+            remove("while awake");
+        if (c.away == Away::AtTheNightsSwitch) {
+            w.RunClicked();
+            remove("while asleep");
+            // The day's voices never fall quiet here: the switch cuts them after its limit.
+            h.time.Advance(3 * kMinute);
+        } else {
+            w.RunClicked();
+        }
+        EXPECT_TRUE(Running()) << c.name;
+        EXPECT_EQ(w.State().voiceDir, std::string(c.folder) + "/") << c.name;
+        EXPECT_EQ(Lines("Can't get dir contents: " + std::string(c.folder) + "/"), 1) << c.name;
+        h.EndAll();
+        const int opened = h.Opened();
+        h.time.Advance(10 * kMinute);
+        EXPECT_EQ(h.Opened(), opened) << c.name;
+        EXPECT_EQ(Lines("Can't get dir contents: " + std::string(c.folder) + "/"), 1) << c.name << ": said once";
+
+        restore(c.folder);
+        int waited = 0;
+        for (; waited < 16 && h.Playing().empty(); ++waited)
+            h.time.Advance(1000);
+        EXPECT_EQ(h.Playing().size(), 1u) << c.name << ": plays within a wait of the folder's return";
+        h.time.Advance(24 * 1000);
+        EXPECT_EQ(h.Playing().size(), static_cast<size_t>(c.chains)) << c.name;
+        EXPECT_THAT(h.prompts.Boxes(), IsEmpty()) << c.name;
+        schedule.reset();
+        h.Close();
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,44 @@ TEST_F(VoicesHomeTest, AnUnusablePlaceEndsInAMessageAndIsLeftAlone)
         EXPECT_EQ(Tree(data), before) << c.name;
     }
 }
+
+#ifndef _WIN32
+// The environment names the voices home; one that names no usable place is
+// refused with the variable that is wrong, and no folder is made anywhere.
+TEST_F(VoicesHomeTest, AnEnvironmentWithoutAnAbsoluteHomeNamesWhatIsWrong)
+{
+    struct Case { const char* name; const char* xdgDataHome; const char* home; const char* says; };
+    const Case cases[] = {
+        {"relative HOME", nullptr, "voices", "HOME is not an absolute path (\"voices\")"},
+        {"relative HOME and XDG_DATA_HOME", "data", "voices", "HOME is not an absolute path (\"voices\")"},
+        {"relative XDG_DATA_HOME, no HOME", "data", nullptr,
+         "XDG_DATA_HOME is not an absolute path (\"data\") and HOME is not set"},
+        {"neither", nullptr, nullptr, "neither XDG_DATA_HOME nor HOME is set"},
+    };
+    struct Keep {
+        std::string name;
+        std::optional<std::string> value;
+        ~Keep() { value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str()); }
+    };
+    const auto kept = [](const char* name) {
+        const char* value = std::getenv(name);
+        return Keep{name, value ? std::optional<std::string>(value) : std::nullopt};
+    };
+    const Keep keepHome = kept("HOME");
+    const Keep keepData = kept("XDG_DATA_HOME");
+    const fs::path start = fs::current_path();
+    fs::current_path(dir.Path());
+    for (const Case& c : cases) {
+        c.xdgDataHome ? setenv("XDG_DATA_HOME", c.xdgDataHome, 1) : unsetenv("XDG_DATA_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        problem.clear();
+        EXPECT_FALSE(EnterVoicesHome(problem)) << c.name;
+        EXPECT_EQ(problem, "Tallomir cannot find its voices folder: " + std::string(c.says) + ".") << c.name;
+        EXPECT_FALSE(fs::exists("voices") || fs::exists("data")) << c.name << ": nothing made here";
+    }
+    fs::current_path(start);
+}
+#endif
 
 TEST_F(VoicesHomeTest, MissingDemoVoicesAreReportedAndNoHomeIsMade)
 {

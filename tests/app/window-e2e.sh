@@ -38,5 +38,18 @@ find_window
 click 44 14  # Run
 wait_for 60 captured || { cat "$session/app.log"; fail "Run played nothing from the voices home"; }
 close_and_wait
+
+# A voice that cannot be opened puts up its box; the window's close box ends
+# the program all the same, with status 0, and leaves no process behind.
+mkdir -p "$session/broken/while awake"
+printf 'not a wave file\n' >"$session/broken/while awake/broken.wav"
+cd "$session/broken"
+session_start app "$program"
+find_window
+click 44 14  # Run
+box_up() { xdotool search --onlyvisible --name '^tallomir$' >/dev/null 2>&1; }
+wait_for 30 box_up || { cat "$session/app.log"; fail "no box for the broken voice"; }
+close_and_wait
+box_up && fail "a box outlived the program"
 echo "window-e2e: window shown, voices played ($streams streams), closed cleanly;" \
-    "with --voices-home played from the home"
+    "with --voices-home played from the home; closed with a box standing, ended with status 0"

@@ -60,9 +60,9 @@ public:
         RestoreDevices();
     }
 
-    qndTallomirAPort& Open()
+    qndTallomirAPort& Open(qndTallomirAPort::StartScan scan = qndTallomirAPort::StartScan::WhileAwake)
     {
-        window = std::make_unique<qndTallomirAPort>();
+        window = std::make_unique<qndTallomirAPort>(scan);
         return *window;
     }
     qndTallomirAPort& W() { return *window; }
@@ -115,7 +115,11 @@ public:
         return waits.back();
     }
 
-    int PendingTimers() const { return TimerQueue::Instance().Pending(static_cast<const Ctrl*>(window.get())); }
+    // The window's own callbacks and its run's waits.
+    int PendingTimers() const
+    {
+        return TimerQueue::Instance().Pending(static_cast<const Ctrl*>(window.get())) + window->PendingRunWaits();
+    }
 
     // Picks up the streams opened since the last call and forgets the
     // recorded calls, so that a long run holds no growing record.

@@ -1,7 +1,9 @@
 // The toolkit's plain C++ and its controls' values, on both platforms: the
-// number field's scan, readable UTF-8, the layout zoom, the random source.
+// number field's scan, readable UTF-8, the layout zoom, the random source,
+// the text that takes a long box.
 
 #include "Controls.h"
+#include "Native.h"
 #include "Random.h"
 #include "Utf8.h"
 
@@ -11,6 +13,29 @@
 #include <string>
 
 namespace {
+
+TEST(Box, MoreThanSixHundredCharactersTakeTheLongBox)
+{
+    // Counted as the window systems hold text, in UTF-16 units, not in bytes.
+    struct Case { std::string text; bool isLong; };
+    std::string twoByte;
+    std::string emoji;
+    for (int i = 0; i < 300; ++i)
+        twoByte += "\xC5\xBE";
+    for (int i = 0; i < 300; ++i)
+        emoji += "\xF0\x9F\x98\x80";
+    const Case cases[] = {
+        {std::string(600, 'x'), false},
+        {std::string(601, 'x'), true},
+        {twoByte, false},            // 600 bytes, 300 characters
+        {twoByte + twoByte, false},  // 1200 bytes, 600 characters
+        {emoji, false},              // 300 characters of two units each
+        {emoji + "x", true},
+        {std::string(300, '\n') + std::string(300, 'x'), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(native::IsLongBoxText(c.text), c.isLong) << c.text.size() << " bytes";
+}
 
 TEST(ConvertInt, ScansNumbersInRangeAndFlagsTheRest)
 {

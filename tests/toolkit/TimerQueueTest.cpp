@@ -23,6 +23,28 @@ protected:
     }
 };
 
+TEST_F(TimerQueueTest, APumpRunsOneDueCallbackAfterArmingForTheNext)
+{
+    // What the pump would wait for, seen as it is armed: before the callback
+    // runs, so a callback that opens a box leaves the rest to the box's loop.
+    TimerQueue& queue = TimerQueue::Instance();
+    const auto rearm = [&] {
+        const auto wait = queue.WaitForNext();
+        fired.push_back(wait ? "arm " + std::to_string(*wait) : "arm none");
+    };
+    window.SetTimeCallback(0, Mark("a"));
+    window.SetTimeCallback(0, Mark("b"));
+    window.SetTimeCallback(100, Mark("c"));
+    queue.RunOneDue(rearm);
+    queue.RunOneDue(rearm);
+    queue.RunOneDue(rearm);  // nothing due: armed alone
+    EXPECT_EQ(fired, (std::vector<std::string>{"arm 0", "a", "arm 100", "b", "arm 100"}));
+    time.Advance(100);
+    fired.clear();
+    queue.RunOneDue(rearm);
+    EXPECT_EQ(fired, (std::vector<std::string>{"arm none"})) << "the manual clock ran c already";
+}
+
 TEST_F(TimerQueueTest, FiresByDeadlineThenByArmingOrder)
 {
     window.SetTimeCallback(300, Mark("300"));

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -38,7 +39,14 @@ fs::path UserFilesFolder(std::string& missing)
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
         return fs::path(home) / ".local/share";
-    missing = "neither XDG_DATA_HOME nor HOME is set";
+    // A relative HOME would put the voices inside whatever folder the program
+    // started in: say which variable is wrong rather than that none is set.
+    if (home && home[0])
+        missing = "HOME is not an absolute path (\"" + std::string(home) + "\")";
+    else if (xdgDataHome && xdgDataHome[0])
+        missing = "XDG_DATA_HOME is not an absolute path (\"" + std::string(xdgDataHome) + "\") and HOME is not set";
+    else
+        missing = "neither XDG_DATA_HOME nor HOME is set";
     return {};
 }
 

@@ -41,10 +41,7 @@ public:
 private:
     void RunOne()
     {
-        const std::function<void()> callback = TimerQueue::Instance().TakeDue();
-        Rearm();
-        if (callback)
-            callback();
+        TimerQueue::Instance().RunOneDue([this] { Rearm(); });
     }
 
     void Rearm()

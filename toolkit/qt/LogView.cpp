@@ -9,12 +9,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
 #include <string>
+
+using logview::kMargin;
 
 namespace {
 
@@ -78,14 +79,13 @@ int LogView::RowHeight() const { return std::max(1, fontMetrics().lineSpacing())
 
 int LogView::RowsInSight() const
 {
-    return std::max(1, (viewport()->height() - 2 * kMargin) / RowHeight());
+    return logview::RowsInSight(viewport()->height(), RowHeight());
 }
 
 void LogView::MeasureFrom(size_t line)
 {
     const QFontMetrics metrics = fontMetrics();
-    for (size_t i = line; i < model.Lines().LineCount(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(LineText(i)));
+    widest.MeasureFrom(model, line, [&](size_t i) { return metrics.horizontalAdvance(LineText(i)); });
 }
 
 void LogView::UpdateScrollBars()
@@ -95,17 +95,13 @@ void LogView::UpdateScrollBars()
     updatingBars = true;
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    // A bar that comes or goes changes the room the other one measures.
-    for (int pass = 0; pass < 3; ++pass) {
-        const QSize room = viewport()->size();
-        h->setRange(0, std::max(0, widest + 2 * kMargin - room.width()));
-        h->setPageStep(room.width());
-        model.SetRowsInSight(RowsInSight());
+    const auto room = [this] { return logview::Room{viewport()->width(), viewport()->height()}; };
+    logview::FitScrollBars(model, RowHeight(), room, [&](logview::Room now) {
+        h->setRange(0, std::max(0, widest.Extent() - now.width));
+        h->setPageStep(now.width);
         v->setRange(0, model.ScrollMax());
         v->setPageStep(model.RowsInSight());
-        if (viewport()->size() == room)
-            break;
-    }
+    });
     v->setValue(model.Top());
     updatingBars = false;
 }
@@ -126,7 +122,7 @@ void LogView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        widest = 0;
+        widest.Forget();
         MeasureFrom(0);
         UpdateScrollBars();
     }
@@ -138,8 +134,6 @@ void LogView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
-    const Place from = model.SelectionStart();
-    const Place to = model.SelectionEnd();
     QTextLayout::FormatRange selected;
     selected.format.setBackground(palette().brush(QPalette::Highlight));
     selected.format.setForeground(palette().brush(QPalette::HighlightedText));
@@ -152,16 +146,16 @@ void LogView::paintEvent(QPaintEvent*)
     for (size_t i = first; i < end; ++i) {
         const int y = kMargin + static_cast<int>(i - first) * row;
         const QString text = LineText(i);
-        if (from == to || i < from.line || i > to.line) {
+        const auto marks = logview::SelectionOn(model, i);
+        if (!marks) {
             painter.drawText(x, y + ascent, text);
             continue;
         }
         SingleLine line(text, font());
-        selected.start = i == from.line ? from.column : 0;
-        selected.length = (i == to.line ? to.column : text.size()) - selected.start;
+        selected.start = marks->start;
+        selected.length = marks->end - marks->start;
         line.layout.draw(&painter, QPointF(x, y), {selected});
-        // A selection that runs on past the end of the line takes its line feed.
-        if (i < to.line) {
+        if (marks->lineFeed) {
             const int feedX = x + fontMetrics().horizontalAdvance(text);
             painter.fillRect(feedX, y, fontMetrics().horizontalAdvance(QLatin1Char(' ')), row,
                              selected.format.background());
@@ -281,11 +275,8 @@ void LogView::mouseMoveEvent(QMouseEvent* event)
     if (!selecting)
         return;
     const QPoint point = event->position().toPoint();
-    // Dragged past the top or bottom edge: bring the next line into sight.
-    if (point.y() < 0)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (point.y() > viewport()->height())
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (logview::ScrollForDrag(model, point.y(), viewport()->height()))
+        UpdateScrollBars();
     model.DragTo(PlaceAt(point));
     viewport()->update();
 }
@@ -303,14 +294,8 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const Place place = PlaceAt(event->position().toPoint());
-    const QString text = LineText(place.line);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(place.column);
-    const qsizetype start = words.isAtBoundary() ? place.column : words.toPreviousBoundary();
-    words.setPosition(place.column);
-    const qsizetype end = words.toNextBoundary();
-    SetSelection({place.line, static_cast<int>(std::max<qsizetype>(start, 0))},
-                 {place.line, static_cast<int>(end < 0 ? text.size() : end)});
+    const auto [start, end] = logview::WordAt(model.LineText(place.line), place.column);
+    SetSelection({place.line, start}, {place.line, end});
     ShareSelection();
 }
 

@@ -5,6 +5,7 @@
 // and appends as cheaply as one of ten.
 
 #include "LogModel.h"
+#include "LogViewRules.h"
 
 #include <QAbstractScrollArea>
 #include <QString>
@@ -54,9 +55,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // Space between the frame and the text, as a plain text editor leaves it.
-    static constexpr int kMargin = 4;
-
     using Place = LogModel::Place;
 
     QString LineText(size_t i) const;
@@ -69,7 +67,7 @@ private:
     void ShareSelection() const;
 
     LogModel model;
-    int widest = 0;  // pixels of the widest line
+    logview::WidestLine widest;
     bool updatingBars = false;
     bool selecting = false;
 };

@@ -1,4 +1,5 @@
 #include "Native.h"
+#include "QtCtrl.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,16 +10,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
-
-// Texts longer than this (the About essays) go into a scrolling pane so the
-// box never grows taller than the screen.
-constexpr int kLongTextChars = 600;
-
-} // namespace
-
 void native::ShowBox(PromptKind kind, const std::string& shown, bool plain)
 {
+    // The window was closed while something was still to be said: the
+    // program is ending, and a box without its window would keep it alive.
+    if (TopWindowClosing())
+        return;
     const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 
     QDialog box(QApplication::activeWindow());
@@ -32,11 +29,11 @@ void native::ShowBox(PromptKind kind, const std::string& shown, bool plain)
     icon->setAlignment(Qt::AlignTop);
 
     QWidget* body;
-    if (text.size() > kLongTextChars) {
+    if (IsLongBoxText(shown)) {
         auto* pane = new QPlainTextEdit;
         pane->setReadOnly(true);
         pane->setPlainText(text);
-        pane->setMinimumSize(520, 360);
+        pane->setMinimumSize(kLongTextPane.cx, kLongTextPane.cy);
         body = pane;
     } else {
         auto* label = new QLabel;

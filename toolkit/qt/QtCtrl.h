@@ -14,3 +14,7 @@ inline QWidget* ToWidget(const NativeCtrl* ctrl)
 }
 
 inline QWidget* Widget(const Ctrl& ctrl) { return ToWidget(ctrl.Native()); }
+
+// A top window has been closed while the program still runs (a box standing
+// over it, say): the program is ending, and no new box should hold it up.
+bool TopWindowClosing();

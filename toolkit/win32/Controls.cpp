@@ -153,18 +153,6 @@ void DrawEntry(const DRAWITEMSTRUCT& item)
 
 } // namespace
 
-void FitDropListRows(HWND combo)
-{
-    // The open list's rows are as high as a line of the interface font.
-    TEXTMETRICW metrics{};
-    const HDC dc = GetDC(combo);
-    const HGDIOBJ old = SelectObject(dc, UiFont());
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(combo, dc);
-    SendMessageW(combo, CB_SETITEMHEIGHT, 0, metrics.tmHeight + 2);
-}
-
 DropList::DropList()
     : Ctrl(ToNative(CreateControl(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
                                                    CBS_HASSTRINGS)))

@@ -1,7 +1,10 @@
 #include "LogView.h"
+#include "LogViewRules.h"
 
 #include <algorithm>
 #include <climits>
+
+using logview::kMargin;
 
 namespace {
 
@@ -88,16 +91,16 @@ int LogView::RowsInSight() const
 {
     RECT r{};
     GetClientRect(window, &r);
-    return std::max(1, static_cast<int>(r.bottom - 2 * kMargin) / rowHeight);
+    return logview::RowsInSight(static_cast<int>(r.bottom), rowHeight);
 }
 
 void LogView::MeasureFrom(size_t line)
 {
     const FontDc dc(window);
-    for (size_t i = line; i < model.Lines().LineCount(); ++i) {
+    widest.MeasureFrom(model, line, [&](size_t i) {
         const std::wstring text = LineText(i);
-        widest = std::max(widest, dc.Width(text, text.size()));
-    }
+        return dc.Width(text, text.size());
+    });
 }
 
 void LogView::UpdateScrollBars()
@@ -105,20 +108,16 @@ void LogView::UpdateScrollBars()
     if (updatingBars)
         return;
     updatingBars = true;
-    // A bar that comes or goes changes the room the other one measures.
-    for (int pass = 0; pass < 3; ++pass) {
-        RECT room{};
-        GetClientRect(window, &room);
-        model.SetRowsInSight(RowsInSight());
-        const int width = static_cast<int>(room.right);
-        left = std::clamp(left, 0, std::max(0, widest + 2 * kMargin - width));
+    const auto room = [this] {
+        RECT r{};
+        GetClientRect(window, &r);
+        return logview::Room{static_cast<int>(r.right), static_cast<int>(r.bottom)};
+    };
+    logview::FitScrollBars(model, rowHeight, room, [this](logview::Room now) {
+        left = std::clamp(left, 0, std::max(0, widest.Extent() - now.width));
         SetBar(SB_VERT, {LineCount() - 1, model.RowsInSight(), model.Top()});
-        SetBar(SB_HORZ, {widest + 2 * kMargin - 1, std::max(0, width), left});
-        RECT after{};
-        GetClientRect(window, &after);
-        if (after.right == room.right && after.bottom == room.bottom)
-            break;
-    }
+        SetBar(SB_HORZ, {widest.Extent() - 1, std::max(0, now.width), left});
+    });
     updatingBars = false;
 }
 
@@ -184,8 +183,8 @@ void LogView::Paint()
     GetClientRect(window, &client);
     FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_WINDOW));
     SetBkMode(dc, OPAQUE);
-    const Place from = model.SelectionStart();
-    const Place to = model.SelectionEnd();
+    SIZE space{};
+    GetTextExtentPoint32W(dc, L" ", 1, &space);
     for (int row = 0; row <= RowsInSight(); ++row) {
         const size_t i = static_cast<size_t>(model.Top()) + static_cast<size_t>(row);
         if (i >= model.Lines().LineCount())
@@ -196,23 +195,20 @@ void LogView::Paint()
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-        if (from == to || i < from.line || i > to.line)
+        const auto marks = logview::SelectionOn(model, i);
+        if (!marks)
             continue;
         // The selected part of the line, drawn again in the selection's colours.
-        const int start = i == from.line ? std::min<int>(from.column, static_cast<int>(text.size())) : 0;
-        const int end = i == to.line ? std::min<int>(to.column, static_cast<int>(text.size()))
-                                     : static_cast<int>(text.size());
         SIZE before{};
         SIZE upTo{};
-        GetTextExtentPoint32W(dc, text.data(), start, &before);
-        GetTextExtentPoint32W(dc, text.data(), end, &upTo);
-        // A selection that runs on past the line's end shows its line feed as a space.
-        const int feed = i == to.line ? 0 : std::max(1, rowHeight / 3);
+        GetTextExtentPoint32W(dc, text.data(), marks->start, &before);
+        GetTextExtentPoint32W(dc, text.data(), marks->end, &upTo);
+        const int feed = marks->lineFeed ? static_cast<int>(space.cx) : 0;
         RECT marked{x + before.cx, y, x + upTo.cx + feed, y + rowHeight};
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-        ExtTextOutW(dc, x + before.cx, y, ETO_OPAQUE | ETO_CLIPPED, &marked, text.data() + start,
-                    static_cast<UINT>(end - start), nullptr);
+        ExtTextOutW(dc, x + before.cx, y, ETO_OPAQUE | ETO_CLIPPED, &marked, text.data() + marks->start,
+                    static_cast<UINT>(marks->end - marks->start), nullptr);
     }
     SelectObject(dc, oldFont);
     EndPaint(window, &paint);
@@ -311,7 +307,7 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (reinterpret_cast<HFONT>(wParam) != font) {
             font = reinterpret_cast<HFONT>(wParam);
             MeasureRows();
-            widest = 0;
+            widest.Forget();
             MeasureFrom(0);
             UpdateScrollBars();
             InvalidateRect(window, nullptr, TRUE);
@@ -365,11 +361,8 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         RECT client{};
         GetClientRect(window, &client);
-        // Dragged past the top or bottom edge: bring the next line into sight.
-        if (point.y < 0)
-            Scroll(SB_VERT, SB_LINEUP);
-        else if (point.y > client.bottom)
-            Scroll(SB_VERT, SB_LINEDOWN);
+        if (logview::ScrollForDrag(model, point.y, static_cast<int>(client.bottom)))
+            UpdateScrollBars();
         model.DragTo(PlaceAt(point));
         InvalidateRect(window, nullptr, TRUE);
         return 0;
@@ -381,16 +374,8 @@ LRESULT LogView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_LBUTTONDBLCLK: {
-        // A double click selects the word under the mouse.
         const Place place = PlaceAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        const std::wstring text = LineText(place.line);
-        const auto inWord = [&](int k) { return k >= 0 && k < static_cast<int>(text.size()) && IsCharAlphaNumericW(text[static_cast<size_t>(k)]); };
-        int start = place.column;
-        int end = place.column;
-        while (inWord(start - 1))
-            --start;
-        while (inWord(end))
-            ++end;
+        const auto [start, end] = logview::WordAt(model.LineText(place.line), place.column);
         SetSelection({place.line, start}, {place.line, end});
         return 0;
     }

@@ -6,6 +6,7 @@
 // as one of ten.
 
 #include "LogModel.h"
+#include "LogViewRules.h"
 #include "Win32.h"
 
 #include <cstddef>
@@ -30,8 +31,6 @@ public:
     void SetScrollPos(int pos);
 
 private:
-    // Space between the frame and the text, as a plain text editor leaves it.
-    static constexpr int kMargin = 4;
     // Lines a notch of the mouse wheel moves.
     static constexpr int kWheelLines = 3;
 
@@ -70,7 +69,7 @@ private:
     HFONT font;  // the one rows and widths were measured in
     LogModel model;
     int rowHeight = 1;
-    int widest = 0;  // pixels of the widest line
+    logview::WidestLine widest;
     int left = 0;    // pixels scrolled to the right
     Bar vertical;
     Bar horizontal;

@@ -5,12 +5,7 @@
 
 namespace {
 
-// Texts longer than this (the About essays) go into a scrolling pane so the
-// box never grows taller than the screen, which a message box would.
-constexpr size_t kLongTextChars = 600;
-// The pane of a long text and the space around it, in layout units.
-constexpr int kPaneWidth = 520;
-constexpr int kPaneHeight = 360;
+// The space around a long text's pane, in layout units.
 constexpr int kGap = 10;
 constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 72;
@@ -74,8 +69,8 @@ public:
         static const wchar_t* const windowClass =
             RegisterWindowClass(L"TallomirLongTextBox", Procedure, COLOR_BTNFACE, IDC_ARROW, 0, ClassIcon::Program);
         owner = BoxOwner();
-        const int paneWidth = Zx(kPaneWidth);
-        const int paneHeight = Zy(kPaneHeight);
+        const int paneWidth = Zx(native::kLongTextPane.cx);
+        const int paneHeight = Zy(native::kLongTextPane.cy);
         const int gap = Zx(kGap);
         const int iconSize = Zx(kIconSize);
         const int buttonWidth = Zx(kButtonWidth);
@@ -182,8 +177,9 @@ void native::ShowBox(PromptKind kind, const std::string& text, bool)
         return;
     const UINT icon = kind == PromptKind::Exclamation ? MB_ICONEXCLAMATION : MB_ICONINFORMATION;
     const std::wstring wide = Wide(text);
-    // Either box shows its text literally, and a line feed breaks the line.
-    if (wide.size() <= kLongTextChars) {
+    // Either box shows its text literally, and a line feed breaks the line;
+    // a message box would grow taller than the screen.
+    if (!IsLongBoxText(text)) {
         const MessageBoxesCentred centred;
         MessageBoxW(BoxOwner(), wide.c_str(), ProgramName().c_str(), MB_OK | icon);
         return;

@@ -7,25 +7,6 @@
 
 namespace {
 
-constexpr wchar_t kTopWindowClass[] = L"TallomirTopWindow";
-// Set on a top window from its close until it is opened again.
-constexpr wchar_t kClosingProperty[] = L"TallomirClosing";
-
-// Calls visit for each top window of this thread, until it returns false.
-template <typename Visit>
-void ForEachTopWindow(Visit visit)
-{
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            wchar_t windowClass[32];
-            if (!GetClassNameW(window, windowClass, 32) || lstrcmpW(windowClass, kTopWindowClass) != 0)
-                return TRUE;
-            return (*reinterpret_cast<Visit*>(data))(window) ? TRUE : FALSE;
-        },
-        reinterpret_cast<LPARAM>(&visit));
-}
-
 // A box standing over the window when it is closed would keep the program
 // alive in the box's own loop with no window left: it is closed with it.
 void CloseOwnedBoxes(HWND owner)
@@ -41,44 +22,6 @@ void CloseOwnedBoxes(HWND owner)
 }
 
 } // namespace
-
-HWND BoxOwner()
-{
-    // A window not shown yet (a box from its construction) owns the box as
-    // well: it comes up disabled under it.
-    HWND shown = nullptr;
-    HWND hidden = nullptr;
-    ForEachTopWindow([&](HWND window) {
-        if (IsWindowVisible(window))
-            shown = window;
-        else if (!hidden)
-            hidden = window;
-        return !shown;
-    });
-    return shown ? shown : hidden;
-}
-
-HWND TopWindowBeingBuilt()
-{
-    HWND building = nullptr;
-    ForEachTopWindow([&building](HWND window) {
-        if (IsWindowVisible(window) || GetPropW(window, kClosingProperty))
-            return true;
-        building = window;
-        return false;
-    });
-    return building;
-}
-
-bool TopWindowClosing()
-{
-    bool closing = false;
-    ForEachTopWindow([&closing](HWND window) {
-        closing = GetPropW(window, kClosingProperty) != nullptr;
-        return !closing;
-    });
-    return closing;
-}
 
 // The window class behind a TopWindow: reports resizes, keeps the minimum
 // size, hands its controls' notifications on and ends Run when closed.
@@ -160,13 +103,13 @@ private:
             // Closing ends Run; the window itself goes with the TopWindow.
             if (owner)
                 owner->frame->closed = true;
-            SetPropW(window, kClosingProperty, reinterpret_cast<HANDLE>(1));
+            MarkClosing(window, true);
             CloseOwnedBoxes(window);
             ShowWindow(window, SW_HIDE);
             PostMessageW(window, WM_NULL, 0, 0);
             return 0;
         case WM_NCDESTROY:
-            RemovePropW(window, kClosingProperty);
+            MarkClosing(window, false);
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             break;
         }
@@ -285,7 +228,7 @@ void TopWindow::Resized() { LayoutChildren(); }
 void TopWindow::Open()
 {
     frame->closed = false;
-    RemovePropW(Hwnd(*this), kClosingProperty);
+    MarkClosing(Hwnd(*this), false);
     if (frame->frameStale) {
         Frame::FitFrame(Hwnd(*this));
         frame->frameStale = false;

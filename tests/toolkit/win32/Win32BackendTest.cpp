@@ -1,14 +1,18 @@
 // The Win32 backend on the real message loop: time callbacks and callbacks
 // posted from another thread run while a message box stands, the short system
-// box and the long text's own box alike, whose lines break at each line feed;
-// a user's choice in a drop list reaches its action; the window's frame fits
-// its style once it opens, and the window follows a monitor of another
-// scale; UTF-8 beyond the Basic Multilingual Plane reaches the system and
-// comes back whole.
+// box and the long text's own box alike, owned by the window, whose lines
+// break at each line feed; a user's choice in a drop list reaches its action;
+// the window's frame fits its style once it opens, and the window and its
+// log's rows follow a monitor of another scale; a command line's answer with
+// nowhere to be read is a box; UTF-8 beyond the Basic Multilingual Plane
+// reaches the system and comes back whole.
 
 #include "App.h"
+#include "CommandLine.h"
 #include "Controls.h"
+#include "LogView.h"
 #include "Prompt.h"
+#include "RecordingPrompts.h"
 #include "TopWindow.h"
 #include "Win32.h"
 
@@ -95,6 +99,8 @@ TEST(Win32TimerPump, RunsTimersAndPostsWhileABoxStands)
         TopWindow window;
         std::vector<std::string> events;
         std::wstring pane;
+        HWND owner = nullptr;
+        bool ownerEnabled = true;
         bool done = false;
         // Both armed before either runs, as a chain's wait is: the pump must
         // arm the second before the first opens its box, as nothing else
@@ -107,8 +113,12 @@ TEST(Win32TimerPump, RunsTimersAndPostsWhileABoxStands)
         window.SetTimeCallback(50, [&] {
             const HWND box = OpenBox();
             events.push_back(box ? "timer under the box" : "timer without a box");
-            if (box)
+            if (box) {
                 pane = PaneText(box);
+                // Owned by the window, which takes no input while it stands.
+                owner = GetWindow(box, GW_OWNER);
+                ownerEnabled = IsWindowEnabled(Hwnd(window)) != FALSE;
+            }
             std::thread([&] {
                 window.PostCallback([&] {
                     const HWND box = OpenBox();
@@ -126,6 +136,9 @@ TEST(Win32TimerPump, RunsTimersAndPostsWhileABoxStands)
         EXPECT_EQ(events, (std::vector<std::string>{"timer under the box", "post under the box", "box closed"}))
             << c.name;
         EXPECT_EQ(pane, c.pane) << c.name;
+        EXPECT_EQ(owner, Hwnd(window)) << c.name;
+        EXPECT_FALSE(ownerEnabled) << c.name;
+        EXPECT_TRUE(IsWindowEnabled(Hwnd(window))) << c.name << ": the window takes input again";
     }
 }
 
@@ -223,10 +236,43 @@ TEST(Win32TopWindow, FollowsAMonitorOfAnotherScale)
         EXPECT_EQ(w.list.GetRect(), fixed(68, 380, 48, 19)) << where << ": the drop list as high as its place";
         EXPECT_EQ(w.log.GetRect(), (Rect{Zx(16), Zy(72), client.cx - Zx(16), client.cy - Zy(12)})) << where;
     };
+    // The log's rows are a line of its font high: as many as fill the view
+    // are in sight (the vertical bar's page), and a click on a row selects
+    // the line drawn there.
+    // The text stands this far in from the log's frame, as in a text editor.
+    constexpr int kTextInset = 4;
+    const auto logRows = [&fontHeight](Window& w, const char* where) {
+        const HWND log = Hwnd(w.log);
+        const HDC dc = GetDC(log);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(log, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(log, dc);
+        const int row = metrics.tmHeight + metrics.tmExternalLeading;
+        ASSERT_GE(row, fontHeight(w.log)) << where;
+        RECT client{};
+        GetClientRect(log, &client);
+        SCROLLINFO bar{sizeof bar, SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(log, SB_VERT, &bar);
+        const int inSight = static_cast<int>(bar.nPage);
+        EXPECT_LE(inSight * row, client.bottom) << where << ": rows in sight";
+        EXPECT_GT((inSight + 1) * row, client.bottom - 2 * kTextInset) << where << ": rows in sight";
+        const LogModel& model = LogView::Of(log)->Model();
+        for (const int inView : {1, inSight - 1}) {
+            const LPARAM at = MAKELPARAM(20, kTextInset + row * inView + row / 2);
+            SendMessageW(log, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(log, WM_LBUTTONUP, 0, at);
+            EXPECT_EQ(model.Cursor().line, static_cast<size_t>(bar.nPos + inView)) << where << ": row " << inView;
+        }
+    };
 
     const Zoom start = CurrentZoom();
     Window w;
+    for (int i = 0; i < 60; ++i)
+        w.log.Insert(w.log.GetLength(), "RandomNewVoiceWait=" + std::to_string(6000 + i) + "_msec\n");
     w.Open();
+    logRows(w, "at the first scale");
     RECT home{};
     GetWindowRect(Hwnd(w), &home);
     const int homeFont = fontHeight(w.run);
@@ -249,6 +295,7 @@ TEST(Win32TopWindow, FollowsAMonitorOfAnotherScale)
     // larger: the font grew a little more than the scale.
     EXPECT_EQ(w.GetSize(), (Size{std::max(grownArea.cx, Zx(560)), std::max(grownArea.cy, Zy(332))}));
     laidOut(w, "at the larger scale");
+    logRows(w, "at the larger scale");
 
     moveTo(w, dpi, home);
     EXPECT_EQ(fontHeight(w.run), homeFont);
@@ -256,6 +303,7 @@ TEST(Win32TopWindow, FollowsAMonitorOfAnotherScale)
     EXPECT_EQ(CurrentZoom().y, start.y);
     EXPECT_EQ(w.GetSize(), homeArea);
     laidOut(w, "back at the first scale");
+    logRows(w, "back at the first scale");
     SetZoom(start);
 }
 
@@ -278,6 +326,28 @@ TEST(Win32Log, GivesItsTextToWhoeverAsksTheWindow)
     wchar_t shortBuffer[8];
     EXPECT_EQ(SendMessageW(window, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(shortBuffer)), 7) << "cut to the buffer";
     EXPECT_EQ(std::wstring(shortBuffer), L"RandomN");
+}
+
+TEST(Win32CommandLine, AnAnswerWithNowhereToBeReadIsABox)
+{
+    // Started from a shortcut: no output or error handle, no console to
+    // borrow (a test program has a console of its own, and a process with
+    // one borrows none). The usage and a wrong option's message must still
+    // be seen.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    RecordingPrompts prompts;
+    AnswerCommandLine("Usage: tallomir [OPTION]...\n", false);
+    AnswerCommandLine("tallomir: unknown option '--x'\n", true);
+    SetStdHandle(STD_OUTPUT_HANDLE, output);
+    SetStdHandle(STD_ERROR_HANDLE, error);
+    ASSERT_EQ(prompts.Boxes().size(), 2u);
+    EXPECT_EQ(prompts.Boxes()[0].kind, PromptKind::Information);
+    EXPECT_EQ(prompts.Boxes()[0].text, PlainText("Usage: tallomir [OPTION]...\n"));
+    EXPECT_EQ(prompts.Boxes()[1].kind, PromptKind::Exclamation);
+    EXPECT_EQ(prompts.Boxes()[1].text, PlainText("tallomir: unknown option '--x'\n"));
 }
 
 TEST(Win32Text, FourByteCharactersCrossTheWideConversionWhole)

@@ -1,7 +1,7 @@
 #include "SoundBackends.h"
 
 // Windows' MME host API prints nothing, and a GUI program there has no
-// console: no noise to silence, no configuration to check.
+// console: no noise to silence, no configuration to check, no system call.
 bool PrepareSoundBackends() { return true; }
 
 // PortAudio keeps the output Windows preferred when it started; the sound
