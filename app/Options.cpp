@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "LoudnessTarget.h"
 #include "VoicesHome.h"
 #include "UserFolderTexts.h"
 #include "VoicesHomeTexts.h"
@@ -30,7 +31,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             value = std::string(name.substr(eq + 1));
             name = name.substr(0, eq);
         }
-        const bool takesValue = name == "--template" || TimeOption(o, name);
+        const bool takesValue = name == "--template" || name == "--loudness" || TimeOption(o, name);
         if (!takesValue && value) {
             parsed.error = "option '" + std::string(name) + "' takes no value";
             return parsed;
@@ -67,6 +68,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
                 return parsed;
             }
             o.templateName = *value;
+        } else if (name == "--loudness") {
+            o.loudness = ParseTargetLufs(*value);
+            if (!o.loudness) {
+                parsed.error = "option '--loudness' wants a loudness in LUFS from -70 to 0, such as -23, not '" +
+                               *value + "'";
+                return parsed;
+            }
         } else if (std::optional<TimeOfDay>* time = TimeOption(o, name)) {
             *time = ParseTimeOfDay(*value);
             if (!*time) {
@@ -119,6 +127,9 @@ std::string UsageText()
            "                     (both or neither; started without --template, the\n"
            "                     program starts with the template of the hour; a\n"
            "                     switch while stopped or paused comes at the next Run)\n"
+           "  --loudness LUFS    play every voice at this loudness (EBU R128), such as\n"
+           "                     -23; a template's own loudness.txt holding a figure\n"
+           "                     such as -30 sets the template's own target\n"
            "  --voices-home      play from " + std::string(VoicesHomeInUsage) + ", made on first use\n"
            "  --fresh            start from the first values: the kept settings are\n"
            "                     neither read nor saved\n"

@@ -23,6 +23,8 @@ struct Options {
     // Both or neither.
     std::optional<TimeOfDay> awakeAt;
     std::optional<TimeOfDay> asleepAt;
+    // Every voice played at this integrated loudness, in LUFS; nothing: off.
+    std::optional<double> loudness;
 };
 
 struct ParsedOptions {

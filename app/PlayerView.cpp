@@ -8,5 +8,10 @@ PlayerView PlayerViewOf(qndTallomirAPort& window)
             [&window] { window.RunClicked(); },
             [&window] { return window.LastVoice(); },
             [&window](std::function<void()> callback) { window.PostCallback(std::move(callback)); },
+            [&window] { return static_cast<double>(window.Levels().Volume()); },
+            [&window](double volume) {
+                window.Levels().SetVolume(volume);
+                window.WhenPlayerChanged();
+            },
             window.WhenPlayerChanged};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop's media controls see of the main window: whether it runs,
-// its Run/Stop button, the voice that started last, and when either changes.
+// its Run/Stop button, the voice that started last, the master volume, and
+// when any of them changes.
 
 #include "Event.h"
 
@@ -17,6 +18,9 @@ struct PlayerView {
     std::function<std::string()> lastVoice;
     // Any thread: runs the callable later on the GUI thread.
     std::function<void(std::function<void()>)> post;
+    // GUI thread. The master volume, 0 to 1; setting it fires whenChanged.
+    std::function<double()> volume;
+    std::function<void(double)> setVolume;
     // Fired on the GUI thread when the running state changes or a voice starts.
     Event<>& whenChanged;
 };

@@ -119,6 +119,8 @@ bool qndTallomirAPort::PlayVoice(SoundSlot& slot, int32_t i, const std::string& 
     if (ok && state.pickedOnceInd != -1)
         state.playingOnceInd = state.pickedOnceInd;
     AppendLog(logLine + ReadableName(name) + "\n");
+    if (ok && !slot.LevelLine().empty())
+        AppendLog(slot.LevelLine());
     if (ok) {
         lastVoice = state.voiceDir + name;
         WhenPlayerChanged();

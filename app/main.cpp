@@ -75,6 +75,7 @@ void AppMain()
     // No folder is read until the start template is known: the one named,
     // the hour's, the one kept from the last run, else "while awake".
     qndTallomirAPort window(qndTallomirAPort::StartScan::Later);
+    window.Levels().SetTarget(options.loudness);
     if (leftAlone)
         window.LeaveToItself();
     std::optional<TemplateSchedule> schedule;

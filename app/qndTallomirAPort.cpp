@@ -24,8 +24,10 @@ qndTallomirAPort::qndTallomirAPort(StartScan scan)
     minRandSec <<= kAwakeDefaults.minSec;
     maxRandSec <<= kAwakeDefaults.maxSec;
 
-    for (SoundSlot& slot : state.slots)
+    for (SoundSlot& slot : state.slots) {
         slot.SetFinishedCallback([this](int64_t tag) { VoiceFinished(tag); });
+        slot.SetLevels(&levels);
+    }
 
     run.WhenAction << [this] { RunClicked(); };
     curTemplate.WhenAction << [this] { ChooseTemplate(curTemplate.GetData().value_or(std::string()), Chooser::Person); };

@@ -6,6 +6,7 @@
 #include "SchedulerState.h"
 #include "TimerQueue.h"
 #include "TopWindow.h"
+#include "VoiceLevels.h"
 #include "qndTallomirAPortLayout.h"
 
 #include <cstdint>
@@ -86,6 +87,8 @@ public:
     const std::string& LastVoice() const { return lastVoice; }
 
     const SchedulerState& State() const { return state; }
+    // The voices' loudness target and the master volume, shared by the slots.
+    VoiceLevels& Levels() { return levels; }
 
 private:
     void FillDevices();
@@ -118,6 +121,8 @@ private:
     uint32_t runNumber = 0;
     // The current run's waits and delayed starts, ended by Stop.
     TimerGroup runWaits;
+    // Outlives the slots, which read the volume while they play.
+    VoiceLevels levels{VoiceLevels::DefaultCacheFile()};
     // Changed only by the steps above. Destroyed before the window's base:
     // the slots (2, 1, 0) abort their streams before the base drops every
     // callback still pending for the window.

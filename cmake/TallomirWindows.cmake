@@ -1,25 +1,31 @@
 # What the Windows build links in place of Linux's pkg-config packages:
-# PortAudio cross-built for MME from Debian's source package (built into the
-# build tree on first configure, then reused), and no ALSA. The imported
-# targets keep the Linux build's names, so the folders' CMakeLists link the
-# same names on both platforms.
-set(TALLOMIR_PORTAUDIO_DIR "${CMAKE_BINARY_DIR}/portaudio" CACHE PATH
-    "PortAudio for Windows as scripts/windows/build-portaudio.sh leaves it")
-if(NOT EXISTS "${TALLOMIR_PORTAUDIO_DIR}/lib/libportaudio.a")
-    message(STATUS "Building PortAudio for Windows into ${TALLOMIR_PORTAUDIO_DIR}")
-    execute_process(
-        COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows/build-portaudio.sh ${TALLOMIR_PORTAUDIO_DIR}
-        RESULT_VARIABLE portaudio_status)
-    if(NOT portaudio_status EQUAL 0)
-        message(FATAL_ERROR "scripts/windows/build-portaudio.sh failed (${portaudio_status})")
-    endif()
-endif()
+# PortAudio cross-built for MME, and libebur128, each from Debian's source
+# package (built into the build tree on first configure, then reused), and no
+# ALSA. The imported targets keep the Linux build's names, so the folders'
+# CMakeLists link the same names on both platforms.
 
-add_library(PkgConfig::PORTAUDIO STATIC IMPORTED GLOBAL)
-set_target_properties(PkgConfig::PORTAUDIO PROPERTIES
-    IMPORTED_LOCATION "${TALLOMIR_PORTAUDIO_DIR}/lib/libportaudio.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${TALLOMIR_PORTAUDIO_DIR}/include"
-    INTERFACE_LINK_LIBRARIES "winmm;ole32;uuid")
+# tallomir_windows_library(NAME FILE SCRIPT [LINKS...]): PkgConfig::NAME over
+# lib/FILE in TALLOMIR_NAME_DIR, which scripts/windows/SCRIPT builds.
+function(tallomir_windows_library name file script)
+    string(TOLOWER ${name} folder)
+    set(TALLOMIR_${name}_DIR "${CMAKE_BINARY_DIR}/${folder}" CACHE PATH
+        "${name} for Windows as scripts/windows/${script} leaves it")
+    set(dir ${TALLOMIR_${name}_DIR})
+    if(NOT EXISTS "${dir}/lib/${file}")
+        message(STATUS "Building ${name} for Windows into ${dir}")
+        execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows/${script} ${dir} RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "scripts/windows/${script} failed (${status})")
+        endif()
+    endif()
+    add_library(PkgConfig::${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(PkgConfig::${name} PROPERTIES
+        IMPORTED_LOCATION "${dir}/lib/${file}"
+        INTERFACE_INCLUDE_DIRECTORIES "${dir}/include"
+        INTERFACE_LINK_LIBRARIES "${ARGN}")
+endfunction()
+tallomir_windows_library(PORTAUDIO libportaudio.a build-portaudio.sh winmm ole32 uuid)
+tallomir_windows_library(EBUR128 libebur128.a build-ebur128.sh)
 add_library(PkgConfig::ALSA INTERFACE IMPORTED GLOBAL)
 # The sound library and the fake PortAudio include the header without linking
 # the library: it is found everywhere, as on Linux, where it lies in the

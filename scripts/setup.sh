@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev portaudio19-dev libasound2-dev
+    libebur128-dev          # loudness measured the EBU R128 way
     libxcb1-dev             # the window manager's close, caught while a box stands
     fonts-dejavu-core       # without a font every label is boxes
     libasound2-plugins      # ALSA's pulse plugin, for PulseAudio and PipeWire desktops
@@ -17,6 +18,7 @@ test_packages=(
     libgtest-dev libgmock-dev
     clang libclang-rt-14-dev        # the fuzzer
     alsa-utils sox espeak-ng        # test recordings, aplay
+    ffmpeg                          # its ebur128 filter judges the loudness a sink heard
     pulseaudio pulseaudio-utils     # the paced playback test's private sound server
     xvfb xdotool imagemagick libx11-dev  # the real window under a virtual X server
     x11-utils                            # xprop: a window's hints

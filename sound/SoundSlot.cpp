@@ -71,6 +71,7 @@ bool SoundSlot::PlayFile(const std::string& path, int64_t tag, int device)
     CloseStream();
     samples.Release();
     position = 0;
+    level = {};
 
     WavSoundFile file;
     if (!OpenVoiceFile(file, path, failureReport))
@@ -83,6 +84,8 @@ bool SoundSlot::PlayFile(const std::string& path, int64_t tag, int device)
     // block align: one that disagrees would overrun PortAudio's buffer, and 0
     // would never get to the end.
     const int frameBytes = file.channels * format.bytesPerSample;
+    if (levels && frameBytes > 0)
+        level = levels->LevelFor(path, samples, format.coding, file.channels, file.sampleRate);
 
     bool opened = false;
     const auto record = SoundSystem::Get().GetDevice(device);
@@ -99,9 +102,11 @@ bool SoundSlot::PlayFile(const std::string& path, int64_t tag, int device)
     }
     blockAlign = static_cast<int16_t>(opened ? frameBytes : 0);
     silence = format.silence;
+    coding = format.coding;
     file.Close();
 
     if (!opened) {
+        level = {};
         samples.Release();
         ReportFailure(failureReport, kStreamOpenFailed + ReadableName(path));
         return false;
@@ -110,6 +115,7 @@ bool SoundSlot::PlayFile(const std::string& path, int64_t tag, int device)
     // A stream that opens but will not start never ends, so nothing would arm
     // the chain's next wait: it fails as one that could not be opened.
     if (!stream.Start()) {
+        level = {};
         CloseStream();
         samples.Release();
         ReportFailure(failureReport, kStreamOpenFailed + ReadableName(path));
@@ -165,7 +171,12 @@ void SoundSlot::OnStreamData(StreamCallbackArgs& args)
 
     const size_t left = static_cast<size_t>(count - position);
     const size_t n = std::min(left, want);
-    std::memcpy(out, samples.Data() + position, n);
+    // A gain of exactly 1 is the plain copy: the file's own bytes.
+    const float gain = level.gain * (levels ? levels->Volume() : 1.0f);
+    if (gain == 1.0f)
+        std::memcpy(out, samples.Data() + position, n);
+    else
+        CopyWithGain(samples.Data() + position, out, n, coding, gain);
     if (n < want)
         std::memset(out + n, silence, want - n);
     if (n == left) {

@@ -4,6 +4,7 @@
 
 #include "SampleBuffer.h"
 #include "SoundStream.h"
+#include "VoiceLevels.h"
 #include "VoiceLoader.h"
 
 #include <cstdint>
@@ -33,6 +34,13 @@ public:
     // is already false for this slot.
     void SetFinishedCallback(std::function<void(int64_t tag)> callback);
     void SetFailureReport(FailureReport report) { failureReport = std::move(report); }
+    // GUI thread, before the first PlayFile: where the voices' gain and the
+    // master volume come from; levels must outlive the slot. Without it every
+    // voice plays its own samples.
+    void SetLevels(VoiceLevels* voiceLevels) { levels = voiceLevels; }
+    // What the latest PlayFile has to say about the voice's level, a line for
+    // the log; empty while loudness is off.
+    const std::string& LevelLine() const { return level.logLine; }
 
     // Audio thread, once per output block: the next frames of the recording,
     // then silence until the last of them has been heard.
@@ -69,6 +77,10 @@ private:
     int16_t blockAlign = 0;
     // The stream format's silence, set before the start.
     uint8_t silence = 0;
+    SampleCoding coding = SampleCoding::UInt8;
+    VoiceLevels* levels = nullptr;
+    // The voice's own gain, set before the start.
+    VoiceLevel level;
     int32_t position = 0;
     Tail tail;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The PortAudio sample format a WAV file's frames are played in, unchanged.
 
+#include "Gain.h"
+
 #include <cstdint>
 
 struct StreamFormat {
@@ -12,6 +14,7 @@ struct StreamFormat {
     // The byte that fills silence: unsigned 8-bit samples are silent at 0x80,
     // where a 0 would be full-scale negative.
     uint8_t silence = 0;
+    SampleCoding coding = SampleCoding::UInt8;
 };
 
 // The format tags that matter here: plain integer PCM, IEEE float, and the

@@ -1,6 +1,7 @@
 #include "VoiceFile.h"
 
 #include "FindFile.h"
+#include "LoudnessTarget.h"
 #include "Prompt.h"
 #include "Utf8.h"
 
@@ -28,6 +29,9 @@ bool ScanVoiceFolder(const std::string& folder, std::vector<VoiceFile>& list,
         if (ff.IsDirectory())  // ".", ".." and sub-folders alike
             continue;
         const std::string& name = ff.GetName();
+        // The template's loudness target lives beside its voices.
+        if (name == kTargetFileName)
+            continue;
         list.push_back({name, IsOnceName(name) ? kOnceUnplayed : kOrdinaryVoice});
     }
     ff.Close();

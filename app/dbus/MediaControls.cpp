@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -83,7 +85,7 @@ const char* const kIntrospection = R"(<node>
     <property name="PlaybackStatus" type="s" access="read"/>
     <property name="Rate" type="d" access="readwrite"/>
     <property name="Metadata" type="a{sv}" access="read"/>
-    <property name="Volume" type="d" access="read"/>
+    <property name="Volume" type="d" access="readwrite"/>
     <property name="Position" type="x" access="read"/>
     <property name="MinimumRate" type="d" access="read"/>
     <property name="MaximumRate" type="d" access="read"/>
@@ -237,11 +239,17 @@ struct MediaControls::Connection final : QDBusVirtualObject {
             return Reply(connection, message, QVariant::fromValue(QDBusVariant(Values(*owner).value(property))));
         if (!entry->second)
             return Error(connection, message, "PropertyReadOnly", property + " is read-only");
-        // Rate, the one that can be set: voices play at their own rate, which
-        // any other value leaves as it is; 0 acts as Pause.
         const QVariant value = args.value(2).value<QDBusVariant>().variant();
-        if (value.metaType().id() != QMetaType::Double)
+        if (value.metaType().id() != QMetaType::Double || std::isnan(value.toDouble()))
             return Error(connection, message, "InvalidArgs", property + " is a double");
+        if (property == QLatin1String("Volume")) {
+            // Below 0 is 0, as MPRIS has it; the voices have nothing above full.
+            const double volume = std::clamp(value.toDouble(), 0.0, 1.0);
+            player.post([setVolume = player.setVolume, volume] { setVolume(volume); });
+            return Reply(connection, message, {});
+        }
+        // Rate: voices play at their own rate, which any other value leaves
+        // as it is; 0 acts as Pause.
         if (value.toDouble() == 0.0)
             Press(true);
         return Reply(connection, message, {});
@@ -273,7 +281,7 @@ struct MediaControls::Connection final : QDBusVirtualObject {
         return {{"PlaybackStatus", sentStatus},
                 {"Rate", 1.0},
                 {"Metadata", sentMetadata},
-                {"Volume", 1.0},
+                {"Volume", sentVolume},
                 {"Position", qlonglong(0)},
                 {"MinimumRate", 1.0},
                 {"MaximumRate", 1.0},
@@ -303,9 +311,12 @@ struct MediaControls::Connection final : QDBusVirtualObject {
         {
             const QString status = player.isRunning() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
             const std::string voice = player.lastVoice();
+            const double volume = player.volume();
             std::lock_guard guard(lock);
             if (status != sentStatus)
                 changed.insert("PlaybackStatus", sentStatus = status);
+            if (volume != sentVolume)
+                changed.insert("Volume", sentVolume = volume);
             if (voice != sentVoice) {
                 sentVoice = voice;
                 ++voiceCount;
@@ -343,6 +354,7 @@ struct MediaControls::Connection final : QDBusVirtualObject {
     QString sentStatus = QStringLiteral("Stopped");
     QVariantMap sentMetadata = {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
     std::string sentVoice;
+    double sentVolume = 1.0;
     int voiceCount = 0;
 };
 

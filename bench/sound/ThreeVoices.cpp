@@ -2,8 +2,10 @@
 // reports what that cost the process: CPU time from the first PlayFile to the
 // last end (start-up excluded) and the peak resident memory. With "aplay" it
 // runs one aplay process per file instead, with the options given before the
-// files, and reports their CPU time.
+// files, and reports their CPU time. "loudness" plays as "play" does, every
+// voice measured (no cache) and brought to the target in LUFS.
 //   three-voices play FILE...      three-voices aplay [--OPTION=VALUE...] FILE...
+//   three-voices loudness LUFS FILE...
 
 #include "SoundSlot.h"
 #include "SoundSystem.h"
@@ -16,7 +18,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,7 +63,7 @@ long CurrentRssKb()
     return kb;
 }
 
-int Play(const std::vector<std::string>& files)
+int Play(const std::vector<std::string>& files, VoiceLevels* levels = nullptr)
 {
     SoundSystem& system = SoundSystem::Get();
     const int device = system.GetDefaultOutputDevice();
@@ -73,6 +77,7 @@ int Play(const std::vector<std::string>& files)
     size_t ended = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         slots.push_back(std::make_unique<SoundSlot>());
+        slots.back()->SetLevels(levels);
         slots.back()->SetFinishedCallback([&](int) {
             std::lock_guard guard(lock);
             ++ended;
@@ -148,5 +153,10 @@ int main(int argc, char** argv)
         return Play(files);
     if (std::strcmp(argv[1], "aplay") == 0)
         return Aplay(files);
+    if (std::strcmp(argv[1], "loudness") == 0 && files.size() > 1) {
+        VoiceLevels levels{std::filesystem::path()};
+        levels.SetTarget(std::atof(files[0].c_str()));
+        return Play({files.begin() + 1, files.end()}, &levels);
+    }
     return 2;
 }

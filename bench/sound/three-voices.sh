@@ -34,6 +34,8 @@ set -eu
 for round in \$(seq 1 $rounds); do
     echo "slots \$("$program" play "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
     echo "slots-startup \$("$program" play "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
+    echo "loudness \$("$program" loudness -23 "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
+    echo "loudness-startup \$("$program" loudness -23 "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
     echo "aplay \$("$program" aplay "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
     echo "aplay-startup \$("$program" aplay "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
     echo "same \$("$program" aplay $same "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
@@ -53,6 +55,8 @@ awk '
                sum["slots"] / n["slots"], sum["aplay"] / n["aplay"], sum["same"] / n["same"]
         printf "CPU ratio without start-up: slots/aplay %.2f, slots/aplay with our buffer and period %.2f\n",
                net("slots") / net("aplay"), net("slots") / net("same")
+        printf "loudness at -23 LUFS (measured at load, gain in the callback): %.4f s, ratio to aplay %.2f, to plain slots %.2f\n",
+               net("loudness"), net("loudness") / net("aplay"), net("loudness") / net("slots")
     }' "$work/cpu.txt" | tee "$work/cpu-summary.txt"
 
 echo "== Memory, three 20 MB recordings on ALSA's null device"

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct FakePlayer {
     bool running = false;
     int presses = 0;
     std::string voice;
+    double volume = 1.0;
     Event<> changed;
     std::mutex lock;
     std::vector<std::function<void()>> posted;
@@ -49,6 +51,11 @@ struct FakePlayer {
                 [this](std::function<void()> callback) {
                     std::lock_guard guard(lock);
                     posted.push_back(std::move(callback));
+                },
+                [this] { return volume; },
+                [this](double v) {
+                    volume = v;
+                    changed();
                 },
                 changed};
     }
@@ -143,8 +150,8 @@ TEST_F(MediaControlsTest, EachCallAnswersByTheBookAndChangesOnlyWhatItSays)
         {true, kProperties, "Get", {"org.example.Remote", "PlaybackStatus"},
          "org.freedesktop.DBus.Error.UnknownInterface", true},
         {true, kProperties, "GetAll", {"org.example.Remote"}, "org.freedesktop.DBus.Error.UnknownInterface", true},
-        {true, kProperties, "Set", {kPlayer, "Volume", Variant(0.5)}, "org.freedesktop.DBus.Error.PropertyReadOnly",
-         true},
+        {true, kProperties, "Set", {kPlayer, "CanControl", Variant(false)},
+         "org.freedesktop.DBus.Error.PropertyReadOnly", true},
         {true, kProperties, "Set", {kRoot, "CanQuit", Variant(true)}, "org.freedesktop.DBus.Error.PropertyReadOnly",
          true},
         {true, kProperties, "Set", {kPlayer, "Shuffle", Variant(true)}, "org.freedesktop.DBus.Error.UnknownProperty",
@@ -185,6 +192,7 @@ TEST_F(MediaControlsTest, IntrospectionListsEveryMemberOfBothInterfaces)
           "<interface name=\"org.mpris.MediaPlayer2.Player\">", "<method name=\"PlayPause\"/>",
           "<method name=\"OpenUri\">", "<signal name=\"Seeked\">",
           "<property name=\"Rate\" type=\"d\" access=\"readwrite\"/>",
+          "<property name=\"Volume\" type=\"d\" access=\"readwrite\"/>",
           "<property name=\"Metadata\" type=\"a{sv}\" access=\"read\"/>",
           "<property name=\"CanControl\" type=\"b\" access=\"read\"/>",
           "<interface name=\"org.freedesktop.DBus.Properties\">"}) {
@@ -193,6 +201,39 @@ TEST_F(MediaControlsTest, IntrospectionListsEveryMemberOfBothInterfaces)
     // Every property the introspection lists, the object answers.
     const auto all = qdbus_cast<QVariantMap>(Call(kProperties, "GetAll", {kPlayer}).arguments().value(0));
     EXPECT_EQ(all.size(), 13) << "the player's properties";
+}
+
+// Volume is the master volume: set, it reaches the player held to 0..1 and
+// the desktop reads it back; what is no number leaves it as it is.
+TEST_F(MediaControlsTest, VolumeSetsTheMasterVolumeWithinZeroToOne)
+{
+    struct Case {
+        QVariant asked;
+        QString error;  // empty: a plain reply
+        double kept;
+    };
+    const Case cases[] = {
+        {0.5, "", 0.5},
+        {0.0, "", 0.0},
+        {1.0, "", 1.0},
+        {-0.25, "", 0.0},
+        {1.75, "", 1.0},
+        {0.3, "", 0.3},
+        {QStringLiteral("loud"), "org.freedesktop.DBus.Error.InvalidArgs", 0.3},
+        {1, "org.freedesktop.DBus.Error.InvalidArgs", 0.3},
+        {std::nan(""), "org.freedesktop.DBus.Error.InvalidArgs", 0.3},
+    };
+    for (const Case& c : cases) {
+        const QString what = c.asked.toString();
+        const QDBusMessage reply = Call(kProperties, "Set", {kPlayer, "Volume", Variant(c.asked)});
+        if (c.error.isEmpty())
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(what) << ": " << qPrintable(reply.errorMessage());
+        else
+            EXPECT_EQ(reply.errorName().toStdString(), c.error.toStdString()) << qPrintable(what);
+        EXPECT_EQ(player.volume, c.kept) << qPrintable(what);
+        EXPECT_EQ(Get(kPlayer, "Volume").toDouble(), c.kept) << qPrintable(what);
+    }
+    EXPECT_EQ(player.presses, 0) << "the volume presses no button";
 }
 
 // A client that comes after the voice started (a desktop's applet opened

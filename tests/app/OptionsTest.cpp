@@ -17,7 +17,7 @@ TEST(Options, NoneLeavesTheProgramAsItWas)
     EXPECT_EQ(parsed.error, "");
     const Options& o = parsed.options;
     EXPECT_FALSE(o.help || o.version || o.run || o.voicesHome || o.fresh);
-    EXPECT_FALSE(o.templateName || o.awakeAt || o.asleepAt);
+    EXPECT_FALSE(o.templateName || o.awakeAt || o.asleepAt || o.loudness);
 }
 
 // Left to itself, failures go to the log and a missing folder is waited for;
@@ -58,6 +58,8 @@ TEST(Options, EachOptionSetsItsOwnField)
     EXPECT_TRUE(ParseOptions({"--version"}).options.version);
     EXPECT_TRUE(ParseOptions({"--fresh"}).options.fresh);
     EXPECT_EQ(ParseOptions({"--template=a=b"}).options.templateName, "a=b");
+    EXPECT_EQ(ParseOptions({"--loudness", "-23"}).options.loudness, -23.0);
+    EXPECT_EQ(ParseOptions({"--loudness=-18.5"}).options.loudness, -18.5);
     // The value is whatever follows, as with any GNU program.
     EXPECT_EQ(ParseOptions({"--template", "--run"}).options.templateName, "--run");
 }
@@ -83,6 +85,9 @@ TEST(Options, AWrongCommandLineSaysWhat)
         {{"--awake-at", "07:00", "--asleep-at", "25:00"},
          "option '--asleep-at' wants a time as HH:MM, not '25:00'"},
         {{"--awake-at", "07:00", "--asleep-at", "7:00"}, "'--awake-at' and '--asleep-at' need two different times"},
+        {{"--loudness"}, "option '--loudness' needs a value"},
+        {{"--loudness", "loud"}, "option '--loudness' wants a loudness in LUFS from -70 to 0, such as -23, not 'loud'"},
+        {{"--loudness=+6"}, "option '--loudness' wants a loudness in LUFS from -70 to 0, such as -23, not '+6'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args[0];
@@ -92,7 +97,7 @@ TEST(Options, UsageNamesEveryOption)
 {
     const std::string usage = UsageText();
     for (const char* name : {"--run", "--template NAME", "--awake-at HH:MM", "--asleep-at HH:MM", "--voices-home",
-                             "--help", "--version"})
+                             "--loudness LUFS", "--help", "--version"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_TRUE(VersionText().starts_with("tallomir ")) << VersionText();
 }

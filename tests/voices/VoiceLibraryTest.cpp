@@ -58,7 +58,7 @@ TEST(ScanVoiceFolder, CataloguesEveryFileAndMarksOnceFilesCaseSensitively)
     RecordingPrompts prompts;
     ScratchDir::Folder("t/x");
     for (const char* name : {"a.wav", "once-b.wav", "Once-c.wav", "once-", "onceX.wav", ".thumbs.db",
-                             "no extension", kForeignName, kMarkupName})
+                             "no extension", kForeignName, kMarkupName, "loudness.txt"})
         ScratchDir::File(std::string("t/") + name);
 
     std::vector<VoiceFile> list{{"stale", 2}};
@@ -68,7 +68,7 @@ TEST(ScanVoiceFolder, CataloguesEveryFileAndMarksOnceFilesCaseSensitively)
         {"a.wav", 0},        {"once-b.wav", 1},         {"Once-c.wav", 0},
         {"once-", 1},        {"onceX.wav", 0},          {".thumbs.db", 0},
         {"no extension", 0}, {kForeignName, 0},         {kMarkupName, 0}};
-    EXPECT_EQ(ByName(list), expected) << "sub-folder x must not be an entry";
+    EXPECT_EQ(ByName(list), expected) << "neither sub-folder x nor the loudness target may be an entry";
     EXPECT_EQ(list.size(), expected.size());
     EXPECT_TRUE(prompts.Boxes().empty());
 }

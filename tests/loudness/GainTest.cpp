@@ -1,0 +1,73 @@
+// The gain stage per sample format: exact samples out for known samples in.
+
+#include "Gain.h"
+#include "Samples.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Samples as the coding stores them.
+Bytes Encode(SampleCoding coding, const std::vector<double>& values)
+{
+    Bytes bytes;
+    for (const double v : values)
+        AppendSample(bytes, coding, v);
+    return bytes;
+}
+
+constexpr double kMin32 = std::numeric_limits<int32_t>::min();
+constexpr double kMax32 = std::numeric_limits<int32_t>::max();
+const double kNaN = std::nan("");
+
+}  // namespace
+
+TEST(Gain, ScalesEachFormatRoundingToNearestAndSaturatingAtItsLimits)
+{
+    struct Case {
+        const char* name;
+        SampleCoding coding;
+        float gain;
+        std::vector<double> in;
+        std::vector<double> out;
+    };
+    const Case cases[] = {
+        // 8-bit scales around its centre of 128, never around 0.
+        {"8-bit halved", SampleCoding::UInt8, 0.5f, {0, 64, 127, 128, 129, 192, 255}, {64, 96, 127, 128, 129, 160, 192}},
+        {"8-bit doubled", SampleCoding::UInt8, 2.0f, {0, 64, 65, 128, 129, 191, 192, 255}, {0, 0, 2, 128, 130, 254, 255, 255}},
+        {"16-bit ramp at 3/4", SampleCoding::Int16, 0.75f, {-4, -3, -2, -1, 0, 1, 2, 3, 4}, {-3, -2, -2, -1, 0, 1, 2, 2, 3}},
+        {"16-bit halved", SampleCoding::Int16, 0.5f, {-32768, -3, -1, 1, 3, 32767}, {-16384, -2, -1, 1, 2, 16384}},
+        {"16-bit doubled", SampleCoding::Int16, 2.0f, {-32768, -16385, -16384, 16383, 16384, 32767},
+         {-32768, -32768, -32768, 32766, 32767, 32767}},
+        {"24-bit halved", SampleCoding::Int24, 0.5f, {-8388608, -3, 3, 8388607}, {-4194304, -2, 2, 4194304}},
+        {"24-bit doubled", SampleCoding::Int24, 2.0f, {-8388608, -4194305, -1, 1, 4194303, 4194304},
+         {-8388608, -8388608, -2, 2, 8388606, 8388607}},
+        {"32-bit halved", SampleCoding::Int32, 0.5f, {kMin32, -3, 3, kMax32}, {-1073741824, -2, 2, 1073741824}},
+        {"32-bit doubled", SampleCoding::Int32, 2.0f, {kMin32, -1073741825, -3, 1073741823, 1073741824, kMax32},
+         {kMin32, kMin32, -6, 2147483646, kMax32, kMax32}},
+        {"float doubled", SampleCoding::Float32, 2.0f, {-3.0, -0.75, 0.25, 0.75, 1.5, kNaN}, {-1.0, -1.0, 0.5, 1.0, 1.0, 0.0}},
+        // Beyond full scale in the file: the gain's result is held to it.
+        {"float halved", SampleCoding::Float32, 0.5f, {-4.0, -1.0, 0.5, 2.0, 3.0}, {-1.0, -0.5, 0.25, 1.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        const Bytes in = Encode(c.coding, c.in);
+        Bytes out(in.size(), 0xAA);
+        CopyWithGain(in.data(), out.data(), in.size(), c.coding, c.gain);
+        EXPECT_EQ(out, Encode(c.coding, c.out)) << c.name;
+    }
+}
+
+TEST(Gain, CopiesATrailingPartOfASampleAsItIs)
+{
+    const Bytes in = {0x10, 0x00, 0x20, 0x30, 0x7F};
+    Bytes out(in.size());
+    CopyWithGain(in.data(), out.data(), in.size(), SampleCoding::Int24, 2.0f);
+    EXPECT_EQ(out, (Bytes{0x20, 0x00, 0x40, 0x30, 0x7F}));
+}

@@ -1,0 +1,218 @@
+// The level a slot plays each voice at: its own bytes while loudness is off
+// and the volume full; the loudness target reached in the callback, measured
+// once per file; the master volume on the same stage.
+
+#include "FakePortAudio.h"
+#include "Loudness.h"
+#include "LoudnessTarget.h"
+#include "RecordingPrompts.h"
+#include "SoundSlot.h"
+#include "SoundSystem.h"
+#include "SoundTestFiles.h"
+#include "Utf8Path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+
+using namespace soundtest;
+
+namespace {
+
+constexpr int kSpeakers = 0;
+const Format kMono16{"16-bit mono", 1, 0, 1, 44100, 16};
+
+// A 440 Hz tone of the given peak, 16-bit mono at 44100 Hz.
+Bytes Tone(double seconds, double peak)
+{
+    Bytes bytes;
+    const int frames = static_cast<int>(seconds * 44100);
+    for (int i = 0; i < frames; ++i) {
+        const auto x = static_cast<int16_t>(std::lround(peak * 32767 * std::sin(2 * std::numbers::pi * 440 * i / 44100.0)));
+        bytes.push_back(static_cast<uint8_t>(x));
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8));
+    }
+    return bytes;
+}
+
+class VoiceLevelsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SoundSystem::Get();
+        fakepa::Reset();
+        fakepa::SetDevices({fakepa::Device{"Speakers", 0, 0, 2, 0.0125, 0.0232}});
+        fakepa::SetDefaultOutput(kSpeakers);
+        std::filesystem::create_directory(Utf8Path(dir.File("voices")));
+    }
+    void TearDown() override { fakepa::Reset(); }
+
+    // Plays path on a slot over levels; returns the data part of what the
+    // callback produced (the tail of silence cut off).
+    Bytes Play(VoiceLevels& levels, const std::string& path, std::string* line = nullptr)
+    {
+        SoundSlot slot;
+        slot.SetLevels(&levels);
+        EXPECT_TRUE(slot.PlayFile(path, 1, kSpeakers));
+        if (line)
+            *line = slot.LevelLine();
+        Bytes out;
+        fakepa::RunToEnd(fakepa::LastOpened(), 1000, &out);
+        out.resize(static_cast<size_t>(slot.Samples().Count()));
+        return out;
+    }
+
+    std::string Voice(const std::string& name, const Bytes& samples)
+    {
+        return WriteWave(dir, "voices/" + name, kMono16, samples);
+    }
+
+    std::filesystem::path CacheFile() const { return Utf8Path(dir.File("cache/loudness.cache")); }
+
+    TempDir dir;
+    RecordingPrompts prompts;
+};
+
+double LufsOf(const Bytes& samples)
+{
+    return MeasureLoudness(samples.data(), samples.size(), SampleCoding::Int16, 1, 44100)->lufs;
+}
+
+}  // namespace
+
+TEST_F(VoiceLevelsTest, LoudnessOffAndFullVolumePlayTheFilesOwnBytes)
+{
+    VoiceLevels levels(CacheFile());
+    const Bytes loud = Tone(1.0, 0.9);
+    std::string line = "not asked";
+    EXPECT_EQ(Play(levels, Voice("loud.wav", loud), &line), loud);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(levels.Measurements(), 0);
+    EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+}
+
+TEST_F(VoiceLevelsTest, EveryVoicePlaysAtTheTargetUnderTheCeiling)
+{
+    VoiceLevels levels(CacheFile());
+    levels.SetTarget(-23);
+    struct Case {
+        const char* name;
+        double peak;
+        double heardLufs;  // what the callback's output measures
+    };
+    const Case cases[] = {
+        {"loud, turned down", 0.9, -23},
+        {"quiet, lifted", 0.02, -23},
+        {"near silence, lifted by 46 dB", 0.0005, -23},
+    };
+    for (const Case& c : cases) {
+        const Bytes tone = Tone(2.0, c.peak);
+        std::string line;
+        const Bytes heard = Play(levels, Voice(std::string(c.name) + ".wav", tone), &line);
+        EXPECT_NEAR(LufsOf(heard), c.heardLufs, 0.1) << c.name;
+        EXPECT_EQ(line.rfind("Loudness: ", 0), 0u) << line;
+        EXPECT_NE(line.find("(target -23 LUFS"), std::string::npos) << line;
+    }
+
+    // A sine's peak stands about 4 dB over its loudness: at -3 LUFS it would
+    // pass -1 dBTP, so it plays as loud as the ceiling allows.
+    levels.SetTarget(-3);
+    const Bytes tone = Tone(2.0, 0.05);
+    std::string line;
+    const Bytes heard = Play(levels, Voice("held.wav", tone), &line);
+    const std::optional<Loudness> out = MeasureLoudness(heard.data(), heard.size(), SampleCoding::Int16, 1, 44100);
+    EXPECT_LE(out->truePeakDb, kTruePeakCeilingDb + 0.05);
+    EXPECT_GT(out->truePeakDb, kTruePeakCeilingDb - 0.2);
+    EXPECT_NE(line.find("held under -1 dBTP"), std::string::npos) << line;
+}
+
+TEST_F(VoiceLevelsTest, SilenceAndTooShortPlayUnchanged)
+{
+    VoiceLevels levels(CacheFile());
+    levels.SetTarget(-23);
+    for (const Bytes& samples : {Bytes(44100 * 2, 0), Tone(0.2, 0.5)}) {
+        std::string line;
+        EXPECT_EQ(Play(levels, Voice("short.wav", samples), &line), samples);
+        EXPECT_EQ(line, "Loudness: silent or too short to measure, played unchanged\n");
+    }
+}
+
+TEST_F(VoiceLevelsTest, MeasuresAFileOnceUntilItChanges)
+{
+    const std::string path = Voice("voice.wav", Tone(1.0, 0.5));
+    Bytes first;
+    {
+        VoiceLevels levels(CacheFile());
+        levels.SetTarget(-23);
+        first = Play(levels, path);
+        Play(levels, path);
+        EXPECT_EQ(levels.Measurements(), 1);
+    }
+    // The next run finds it in the cache and plays it alike.
+    VoiceLevels levels(CacheFile());
+    levels.SetTarget(-23);
+    std::string line;
+    EXPECT_EQ(Play(levels, path, &line), first);
+    EXPECT_EQ(levels.Measurements(), 0);
+    EXPECT_EQ(line.rfind("Loudness (cached): ", 0), 0u) << line;
+
+    // Another recording under the same name is measured anew.
+    Voice("voice.wav", Tone(1.5, 0.1));
+    Play(levels, path, &line);
+    EXPECT_EQ(levels.Measurements(), 1);
+    EXPECT_EQ(line.rfind("Loudness: ", 0), 0u) << line;
+}
+
+TEST_F(VoiceLevelsTest, TemplatesOwnTargetTakesPrecedenceAndABadOneLeavesTheVoiceAlone)
+{
+    VoiceLevels levels(CacheFile());
+    levels.SetTarget(-23);
+    const Bytes tone = Tone(1.0, 0.5);
+    const std::string path = Voice("voice.wav", tone);
+    const std::filesystem::path target = Utf8Path(dir.File("voices")) / kTargetFileName;
+
+    std::ofstream(target) << "-30\n";
+    std::string line;
+    EXPECT_NEAR(LufsOf(Play(levels, path, &line)), -30, 0.1);
+    EXPECT_NE(line.find("(target -30 LUFS)"), std::string::npos) << line;
+
+    std::ofstream(target) << "-300\n";
+    EXPECT_EQ(Play(levels, path, &line), tone);
+    EXPECT_EQ(line, "Loudness: loudness.txt holds no target between -70 and 0 LUFS, played unchanged\n");
+
+    // Loudness off: the folder's file alone turns nothing on.
+    std::ofstream(target) << "-30\n";
+    levels.SetTarget(std::nullopt);
+    EXPECT_EQ(Play(levels, path, &line), tone);
+    EXPECT_EQ(line, "");
+}
+
+TEST_F(VoiceLevelsTest, MasterVolumeScalesWhatPlaysFromTheNextBlockOn)
+{
+    VoiceLevels levels(CacheFile());
+    const Bytes tone = Tone(0.5, 0.5);
+    SoundSlot slot;
+    slot.SetLevels(&levels);
+    ASSERT_TRUE(slot.PlayFile(Voice("voice.wav", tone), 1, kSpeakers));
+    PaStream* stream = fakepa::LastOpened();
+
+    const fakepa::Block full = fakepa::RunBlock(stream);
+    levels.SetVolume(0.5);
+    const fakepa::Block half = fakepa::RunBlock(stream);
+    ASSERT_EQ(half.output.size(), 2048u);
+    EXPECT_TRUE(std::equal(full.output.begin(), full.output.end(), tone.begin()));
+    Bytes expected(2048);
+    CopyWithGain(tone.data() + 2048, expected.data(), expected.size(), SampleCoding::Int16, 0.5f);
+    EXPECT_EQ(half.output, expected);
+
+    // Out of range is held to 0..1.
+    for (const auto& [asked, kept] : {std::pair{-0.5, 0.0f}, {1.5, 1.0f}, {std::nan(""), 0.0f}, {0.25, 0.25f}}) {
+        levels.SetVolume(asked);
+        EXPECT_EQ(levels.Volume(), kept) << asked;
+    }
+}
