@@ -137,7 +137,11 @@ protected:
     void TearDown() override { window.reset(); }
 
     qndTallomirAPort& W() { return *window; }
-    int Pending() const { return TimerQueue::Instance().Pending(static_cast<const Ctrl*>(window.get())); }
+    // The window's own callbacks and its run's waits.
+    int Pending() const
+    {
+        return TimerQueue::Instance().Pending(static_cast<const Ctrl*>(window.get())) + window->PendingRunWaits();
+    }
     int Playing()
     {
         int n = 0;
@@ -303,7 +307,7 @@ TEST(ServerAbsent, TheWindowOpensListsWhatPortAudioOffersAndRunEndsInTheStreamMe
     ASSERT_EQ(prompts.Boxes().size(), 1u);
     EXPECT_TRUE(prompts.Boxes()[0].text.starts_with(kStreamMessage)) << prompts.Boxes()[0].text;
     // Chain 0 has ended; the other two chains' starts are all that is armed.
-    EXPECT_EQ(TimerQueue::Instance().Pending(static_cast<const Ctrl*>(&w)), 2);
+    EXPECT_EQ(w.PendingRunWaits(), 2);
     for (const SoundSlot& slot : w.State().slots)
         EXPECT_FALSE(slot.IsPlaying());
     w.RunClicked();
