@@ -279,7 +279,7 @@ void TopWindow::Run(Start start)
         Open();
     } else {
         frame->closed = false;
-        RemovePropW(window, kClosingProperty);
+        MarkClosing(window, false);
         if (start == Start::Minimized) {
             if (frame->frameStale) {
                 Frame::FitFrame(window);
