@@ -47,7 +47,7 @@ ctest_stage "audio and end-to-end tests" "$root/build-test" -- -L "audio|e2e"
 ctest_stage "address and undefined-behaviour sanitizers" "$root/build-asan" \
     -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=address,undefined -- -L "unit|audio" -j "$jobs"
 ctest_stage "thread sanitizer" "$root/build-tsan" \
-    -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=thread -- -L unit -R "toolkit|sound|app_unit|app_scheduler" -j "$jobs"
+    -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=thread -- -L unit -R "toolkit|sound|app_unit|app_scheduler|app_kept|app_instance_test" -j "$jobs"
 # Run/Stop hammered on real PortAudio through the real window and timer pump.
 ctest_stage "thread sanitizer, real PortAudio" "$root/build-tsan" \
     -DCMAKE_BUILD_TYPE=Debug -DTALLOMIR_SANITIZE=thread -- -L audio -R "app_hammer"
