@@ -5,8 +5,6 @@
 #include "Utf8.h"
 #include "VoiceTemplate.h"
 
-#include <algorithm>
-
 bool ChooseTemplateByName(TemplateView& window, const std::string& name)
 {
     if (window.SwitchTemplate(name, TemplateView::Chooser::Person))
@@ -20,13 +18,10 @@ bool ChooseTemplateByName(TemplateView& window, const std::string& name)
     const std::string text = "There is no template \"" + ReadableName(name) + "\".\n" +
                              (names.empty() ? std::string("There are no templates here.") : "The templates are:" + names);
     // Nobody is there to close a box: the log says it on one line.
-    if (window.LeftAlone()) {
-        std::string line = text;
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        window.AppendLog(line + "\n");
-    } else {
+    if (window.LeftAlone())
+        window.AppendLog(OneLine(text) + "\n");
+    else
         Exclamation(PlainText(text));
-    }
     return false;
 }
 
