@@ -4,60 +4,53 @@
 #include "TimerQueue.h"
 #include "Utf8.h"
 #include "VoiceTemplate.h"
-#include "qndTallomirAPort.h"
 
-#include <algorithm>
-
-bool ChooseTemplateByName(qndTallomirAPort& window, const std::string& name)
+bool ChooseTemplateByName(TemplateView& window, const std::string& name)
 {
-    if (window.SwitchTemplate(name, qndTallomirAPort::Chooser::Person))
+    if (window.SwitchTemplate(name, TemplateView::Chooser::Person))
         return true;
-    const DropList& list = window.curTemplate;
     std::string names;
     // Appended piece by piece: "\n" + value makes GCC 12 warn falsely (-Wrestrict).
-    for (int i = 0; i < list.GetCount(); ++i) {
+    for (const TemplateList::Entry& entry : window.Templates().entries) {
         names += '\n';
-        names += list.GetValue(i);
+        names += entry.name;
     }
     const std::string text = "There is no template \"" + ReadableName(name) + "\".\n" +
                              (names.empty() ? std::string("There are no templates here.") : "The templates are:" + names);
     // Nobody is there to close a box: the log says it on one line.
-    if (window.LeftAlone()) {
-        std::string line = text;
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        window.AppendLog(line + "\n");
-    } else {
+    if (window.LeftAlone())
+        window.AppendLog(OneLine(text) + "\n");
+    else
         Exclamation(PlainText(text));
-    }
     return false;
 }
 
-std::string TemplateForPeriod(const qndTallomirAPort& window, DaySchedule::Period period)
+std::string TemplateForPeriod(const TemplateList& templates, DaySchedule::Period period)
 {
     if (period == DaySchedule::Period::Awake)
         return kStartTemplate;
-    const DropList& list = window.curTemplate;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        if (list.GetKey(i).starts_with(kAsleepPrefix))
-            return list.GetKey(i);
+    for (const TemplateList::Entry& entry : templates.entries) {
+        if (entry.folder.starts_with(kAsleepPrefix))
+            return entry.folder;
     }
     return {};
 }
 
-void ChooseStartTemplate(qndTallomirAPort& window, const std::optional<std::string>& named,
+void ChooseStartTemplate(TemplateView& window, const std::optional<std::string>& named,
                          const TemplateSchedule* schedule)
 {
     if (named && ChooseTemplateByName(window, *named))
         return;
-    std::string folder = schedule ? TemplateForPeriod(window, schedule->PeriodNow()) : std::string();
+    const TemplateList templates = window.Templates();
+    std::string folder = schedule ? TemplateForPeriod(templates, schedule->PeriodNow()) : std::string();
     if (folder.empty())
-        folder = window.curTemplate.GetData().value_or(std::string());
+        folder = templates.chosen.value_or(std::string());
     // A window whose start scan waited for the options reads its folder now.
-    if (window.curTemplate.GetData() != folder || window.StartScanPending())
-        window.ChooseTemplate(folder, qndTallomirAPort::Chooser::Schedule);
+    if (templates.chosen != folder || window.StartScanPending())
+        window.ChooseTemplate(folder, TemplateView::Chooser::Schedule);
 }
 
-TemplateSchedule::TemplateSchedule(qndTallomirAPort& w, TimeOfDay awakeAt, TimeOfDay asleepAt,
+TemplateSchedule::TemplateSchedule(TemplateView& w, TimeOfDay awakeAt, TimeOfDay asleepAt,
                                    std::function<int64_t()> wallMs)
     : window(w), schedule(awakeAt, asleepAt, std::move(wallMs))
 {
@@ -73,7 +66,7 @@ TemplateSchedule::~TemplateSchedule()
 
 void TemplateSchedule::Choose(const std::string& folder)
 {
-    window.ChooseTemplate(folder, qndTallomirAPort::Chooser::Schedule);
+    window.ChooseTemplate(folder, TemplateView::Chooser::Schedule);
     window.AppendLog("Schedule switched to template: " + ReadableName(folder) + "\n");
 }
 
@@ -83,14 +76,15 @@ void TemplateSchedule::RunStarts()
     kept.reset();
     if (!switched || switched->personChoices != window.PersonChoices())
         return;
-    const std::string folder = TemplateForPeriod(window, switched->to);
-    if (!folder.empty() && window.curTemplate.GetData() != folder)
+    const TemplateList templates = window.Templates();
+    const std::string folder = TemplateForPeriod(templates, switched->to);
+    if (!folder.empty() && templates.chosen != folder)
         Choose(folder);
 }
 
 void TemplateSchedule::Switch(DaySchedule::Period to, int waitedMs)
 {
-    const std::string folder = TemplateForPeriod(window, to);
+    const std::string folder = TemplateForPeriod(window.Templates(), to);
     if (folder.empty()) {
         window.AppendLog("Schedule: no template begins with \"while asleep\"\n");
         return;

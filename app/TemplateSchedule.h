@@ -4,28 +4,27 @@
 // as a person at the window would.
 
 #include "DaySchedule.h"
+#include "TemplateView.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-class qndTallomirAPort;
-
 // Chooses the template as a choice in the list would. An unknown name shows a
 // box that names the templates there are, and changes nothing.
-bool ChooseTemplateByName(qndTallomirAPort& window, const std::string& name);
+bool ChooseTemplateByName(TemplateView& window, const std::string& name);
 
 // "while awake", or the first template in the list whose name begins with
 // "while asleep"; empty when the list has none.
-std::string TemplateForPeriod(const qndTallomirAPort& window, DaySchedule::Period period);
+std::string TemplateForPeriod(const TemplateList& templates, DaySchedule::Period period);
 
 class TemplateSchedule;
 
 // The template the window starts with: the one named on the command line
 // wins; else, under a schedule, the template of the hour; else the window's
 // own start template stays.
-void ChooseStartTemplate(qndTallomirAPort& window, const std::optional<std::string>& named,
+void ChooseStartTemplate(TemplateView& window, const std::optional<std::string>& named,
                          const TemplateSchedule* schedule);
 
 class TemplateSchedule {
@@ -35,7 +34,7 @@ public:
     static constexpr int kQuietPollMs = 250;
     static constexpr int kQuietWaitLimitMs = 60 * 1000;
 
-    TemplateSchedule(qndTallomirAPort& window, TimeOfDay awakeAt, TimeOfDay asleepAt,
+    TemplateSchedule(TemplateView& window, TimeOfDay awakeAt, TimeOfDay asleepAt,
                      std::function<int64_t()> wallMs = LocalWallMsNow);
     ~TemplateSchedule();
     TemplateSchedule(const TemplateSchedule&) = delete;
@@ -56,7 +55,7 @@ private:
     // Chooses the period's template and logs the switch.
     void Choose(const std::string& folder);
 
-    qndTallomirAPort& window;
+    TemplateView& window;
     DaySchedule schedule;
     std::optional<Kept> kept;
 };

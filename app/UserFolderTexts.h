@@ -1,6 +1,6 @@
 #pragma once
-// Where the settings and the log files are, as the help names them: a part
-// for each platform, chosen by the build.
+// Where the settings and the log files are, as the help names them on each
+// system.
 
 extern const char* const SettingsInUsage;
 extern const char* const LogFolderInUsage;

@@ -3,6 +3,7 @@
 
 #include "qndTallomirAPort.h"
 
+#include "Prompt.h"
 #include "SchedulerInputs.h"
 #include "Utf8.h"
 #include "VoiceDraw.h"
@@ -32,13 +33,6 @@ int64_t VoiceTag(uint32_t run, int32_t onceInd)
 uint32_t TagRun(int64_t tag) { return static_cast<uint32_t>(static_cast<uint64_t>(tag) >> 32); }
 
 int32_t TagOnceInd(int64_t tag) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(tag))); }
-
-// A box's text as one log line: its line breaks become spaces.
-std::string OneLine(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
 
 } // namespace
 

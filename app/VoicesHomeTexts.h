@@ -1,6 +1,6 @@
 #pragma once
 // Where the voices home is, as each system's users know it (the About essays'
-// sentence, the help's few words): a part for each platform, chosen by the build.
+// sentence, the help's few words).
 
 extern const char* const VoicesHomeSlovenian;
 extern const char* const VoicesHomeEnglish;

@@ -113,6 +113,14 @@ void qndTallomirAPort::Stop()
     WhenPlayerChanged();
 }
 
+TemplateList qndTallomirAPort::Templates() const
+{
+    TemplateList list{{}, curTemplate.GetData()};
+    for (int i = 0; i < curTemplate.GetCount(); ++i)
+        list.entries.push_back({curTemplate.GetKey(i), curTemplate.GetValue(i)});
+    return list;
+}
+
 void qndTallomirAPort::LeaveToItself()
 {
     leftAlone = true;

@@ -4,6 +4,7 @@
 
 #include "Event.h"
 #include "SchedulerState.h"
+#include "TemplateView.h"
 #include "TimerQueue.h"
 #include "TopWindow.h"
 #include "VoiceLevels.h"
@@ -13,7 +14,7 @@
 #include <functional>
 #include <string>
 
-class qndTallomirAPort : public WithqndTallomirAPortLayout<TopWindow> {
+class qndTallomirAPort : public WithqndTallomirAPortLayout<TopWindow>, public TemplateView {
 public:
     static constexpr const char* kTitle = "Tallomir by Quendra: ver Jun 30 2022";
     // Delays of the second and third chain of an awake run.
@@ -29,9 +30,9 @@ public:
     ~qndTallomirAPort() override;
 
     // The program runs while the Run button reads anything but "run".
-    bool IsRunning() const;
-    void RunClicked();
-    void AppendLog(const std::string& message);
+    bool IsRunning() const override;
+    void RunClicked() override;
+    void AppendLog(const std::string& message) override;
     // Fired with each message AppendLog adds: the log file's copy.
     Event<const std::string&> WhenLogLine;
 
@@ -39,33 +40,21 @@ public:
     void AboutLClicked();
     void AboutRClicked();
 
-    // Who chose a template: a person (the list, the command line) or the
-    // day/night schedule.
-    enum class Chooser { Person, Schedule };
-    // Makes folder the chosen template, with its catalogue, mode and waits, as
-    // a choice in the list does. False, nothing changed, when the list has no
-    // such template.
-    bool ChooseTemplate(const std::string& folder, Chooser by);
-    // ChooseTemplate that a running program carries out as Stop, the choice
-    // and Run: the old template's chains end and the new one's begin.
-    bool SwitchTemplate(const std::string& folder, Chooser by);
-    // Started with StartScan::Later and no template chosen yet.
-    bool StartScanPending() const { return startScanPending; }
+    // The template list and the choice in it (TemplateView.h).
+    TemplateList Templates() const override;
+    bool ChooseTemplate(const std::string& folder, Chooser by) override;
+    bool SwitchTemplate(const std::string& folder, Chooser by) override;
+    bool StartScanPending() const override { return startScanPending; }
     // Fired when a template has been chosen, its waits in the fields.
     Event<Chooser> WhenTemplateChosen;
-    // How many templates a person has chosen so far: the schedule keeps a
-    // switch for the next run only while nobody chose one after it.
-    int PersonChoices() const { return personChoices; }
+    int PersonChoices() const override { return personChoices; }
 
     // Left to itself (started with --run or a schedule): a voice that cannot
     // be loaded or started is written to the log instead of a box, and its
     // chain waits and draws again as if the voice had ended.
     void LeaveToItself();
-    bool LeftAlone() const { return leftAlone; }
-    // The latest Run found no voice in the template, so the run did not begin.
-    bool FoundNothingToPlay() const { return foundNothing; }
-    // Fired when Run is pressed while stopped, before the first voice is drawn.
-    Event<> WhenRunStarts;
+    bool LeftAlone() const override { return leftAlone; }
+    bool FoundNothingToPlay() const override { return foundNothing; }
 
     // Voice folders and the scheduler (VoiceScheduling.cpp).
     void FillTemplates();
@@ -78,7 +67,7 @@ public:
     // The waits and delayed starts the current run has armed.
     int PendingRunWaits() const { return runWaits.Pending(); }
     int PlayOnDevice() const;
-    bool AnySlotPlaying() const;
+    bool AnySlotPlaying() const override;
 
     // For the desktop's media controls: fired when the Run button's label
     // changes and when a voice starts; the path of the voice that started

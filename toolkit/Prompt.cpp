@@ -2,6 +2,8 @@
 #include "Native.h"
 #include "Utf8.h"
 
+#include <algorithm>
+
 namespace {
 
 PromptHandler& Handler()
@@ -42,4 +44,10 @@ std::string PlainText(std::string_view text)
     std::string result(1, kPlainTextMarker);
     result += text;
     return result;
+}
+
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }

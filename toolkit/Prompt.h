@@ -23,3 +23,7 @@ PromptHandler SetPromptHandler(PromptHandler handler);
 
 // The marker followed by text: the form every program message is handed over in.
 std::string PlainText(std::string_view text);
+
+// A box's text as one log line, for a program nobody watches: its line feeds
+// become spaces.
+std::string OneLine(std::string text);

@@ -1,6 +1,5 @@
 #include "ChunkWalker.h"
 #include "LittleEndian.h"
-#include "OpenFile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -17,6 +16,18 @@ bool HasFormType(const char* id)
 std::filesystem::path FilePath(const char* path)
 {
     return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(path)));
+}
+
+// The one call the two C runtimes spell differently: Windows' narrow fopen
+// reads a name in the ANSI code page, the wide one takes every name the file
+// system can hold.
+std::FILE* OpenForReading(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The start options and the day/night schedule through a real window on the
 // manual clock: a template chosen by name, and the switches at night and in
-// the morning, done as a person at the window would.
+// the morning, done as a person at the window would. Last, the schedule's
+// decisions against a small fake of the window, where the order of its steps
+// shows plainly.
 
 #include "TemplateSchedule.h"
 #include "WindowHarness.h"
@@ -360,6 +362,154 @@ TEST_F(TemplateScheduleTest, LeftToItselfAFolderAwayIsWaitedForAndPlayedWhenBack
         EXPECT_THAT(h.prompts.Boxes(), IsEmpty()) << c.name;
         schedule.reset();
         h.Close();
+    }
+}
+
+// The window as the schedule sees it: a list of templates, Run/Stop and the
+// log, each step it is asked for written down in order.
+class FakeWindow final : public TemplateView {
+public:
+    explicit FakeWindow(std::vector<std::string> folders)
+    {
+        for (std::string& folder : folders)
+            list.entries.push_back({folder, folder});
+        list.chosen = "while awake";
+    }
+
+    TemplateList Templates() const override { return list; }
+    bool ChooseTemplate(const std::string& folder, Chooser by) override
+    {
+        if (std::none_of(list.entries.begin(), list.entries.end(),
+                         [&](const TemplateList::Entry& entry) { return entry.folder == folder; }))
+            return false;
+        personChoices += by == Chooser::Person;
+        list.chosen = folder;
+        steps.push_back("choose " + folder);
+        return true;
+    }
+    bool SwitchTemplate(const std::string& folder, Chooser by) override
+    {
+        if (!running)
+            return ChooseTemplate(folder, by);
+        RunClicked();
+        const bool chosen = ChooseTemplate(folder, by);
+        RunClicked();
+        return chosen;
+    }
+    bool StartScanPending() const override { return false; }
+    int PersonChoices() const override { return personChoices; }
+    bool IsRunning() const override { return running; }
+    void RunClicked() override
+    {
+        if (!running)
+            WhenRunStarts();
+        running = !running;
+        steps.push_back(running ? "run" : "stop");
+    }
+    bool FoundNothingToPlay() const override { return foundNothing; }
+    bool AnySlotPlaying() const override { return sounding; }
+    bool LeftAlone() const override { return leftAlone; }
+    void AppendLog(const std::string& message) override { steps.push_back("log " + message); }
+
+    TemplateList list;
+    std::vector<std::string> steps;
+    bool running = false;
+    bool foundNothing = false;
+    bool sounding = false;
+    bool leftAlone = false;
+    int personChoices = 0;
+};
+
+// What the window is doing when the period changes decides what the schedule
+// does: a running window stops before the choice, so the old template's
+// chains end, and runs after it; the night waits for a sounding voice, the
+// morning does not; a stopped window keeps the switch for its next Run.
+TEST(TemplateScheduleSteps, TheSwitchFollowsWhatTheWindowIsDoing)
+{
+    enum class Doing { Stopped, FoundNothing, RunningQuiet, RunningSounding };
+    struct Case {
+        const char* name;
+        Doing doing;
+        int64_t wall;
+        std::vector<std::string> folders;
+        std::vector<std::string> steps;
+    };
+    const std::vector<std::string> both = {"other", "while asleep", "while awake"};
+    const Case cases[] = {
+        {"running, quiet, at night", Doing::RunningQuiet, 22 * kHour + 30 * kMinute, both,
+         {"stop", "choose while asleep", "log Schedule switched to template: while asleep\n", "run"}},
+        {"running, a voice sounding, at night", Doing::RunningSounding, 22 * kHour + 30 * kMinute, both, {}},
+        {"running, a voice sounding, in the morning", Doing::RunningSounding, 7 * kHour, both,
+         {"stop", "choose while awake", "log Schedule switched to template: while awake\n", "run"}},
+        {"stopped", Doing::Stopped, 22 * kHour + 30 * kMinute, both,
+         {"log Schedule keeps template for the next run: while asleep\n"}},
+        {"the last Run found nothing", Doing::FoundNothing, 22 * kHour + 30 * kMinute, both,
+         {"choose while asleep", "log Schedule switched to template: while asleep\n", "run"}},
+        {"no asleep template", Doing::RunningQuiet, 22 * kHour + 30 * kMinute, {"other", "while awake"},
+         {"log Schedule: no template begins with \"while asleep\"\n"}},
+    };
+    for (const Case& c : cases) {
+        ManualTime time;
+        FakeWindow window(c.folders);
+        window.running = c.doing == Doing::RunningQuiet || c.doing == Doing::RunningSounding;
+        window.sounding = c.doing == Doing::RunningSounding;
+        window.foundNothing = c.doing == Doing::FoundNothing;
+        const int64_t wallStart = c.wall - 1000 - time.Now();
+        TemplateSchedule schedule(window, kAwakeAt, kAsleepAt, [&] { return wallStart + time.Now(); });
+        time.Advance(2000);
+        EXPECT_EQ(window.steps, c.steps) << c.name;
+    }
+}
+
+// The template of the night is the first in the list's order whose name
+// begins with "while asleep"; the day's is "while awake", listed or not.
+TEST(TemplateScheduleSteps, TheTemplateOfEachPeriod)
+{
+    struct Case {
+        std::vector<std::string> folders;
+        DaySchedule::Period period;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {{"while asleep 2", "while asleep", "while awake"}, DaySchedule::Period::Asleep, "while asleep 2"},
+        {{"other", "while asleepy", "while asleep"}, DaySchedule::Period::Asleep, "while asleepy"},
+        {{"While asleep", "asleep", "while awake"}, DaySchedule::Period::Asleep, ""},
+        {{}, DaySchedule::Period::Asleep, ""},
+        {{"other"}, DaySchedule::Period::Awake, "while awake"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TemplateForPeriod(FakeWindow(c.folders).list, c.period), c.folder)
+            << testing::PrintToString(c.folders);
+}
+
+// A name the list does not hold: a box names the templates there are, or
+// says there are none; left to itself, the same words on one log line.
+TEST(TemplateScheduleSteps, AnUnknownNameIsABoxOrOneLogLine)
+{
+    struct Case {
+        std::vector<std::string> folders;
+        bool leftAlone;
+        std::string box;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {{"other", "while awake"}, false, "\1There is no template \"x\".\nThe templates are:\nother\nwhile awake", {}},
+        {{}, false, "\1There is no template \"x\".\nThere are no templates here.", {}},
+        {{"other", "while awake"}, true, "", {"log There is no template \"x\". The templates are: other while awake\n"}},
+        {{}, true, "", {"log There is no template \"x\". There are no templates here.\n"}},
+    };
+    for (const Case& c : cases) {
+        RecordingPrompts prompts;
+        FakeWindow window(c.folders);
+        window.leftAlone = c.leftAlone;
+        const std::string label = testing::PrintToString(c.folders) + (c.leftAlone ? " left alone" : "");
+        EXPECT_FALSE(ChooseTemplateByName(window, "x")) << label;
+        EXPECT_EQ(window.list.chosen, "while awake") << label;
+        EXPECT_EQ(window.steps, c.steps) << label;
+        ASSERT_EQ(prompts.Boxes().size(), c.box.empty() ? 0u : 1u) << label;
+        if (!c.box.empty()) {
+            EXPECT_EQ(prompts.Boxes()[0].text, c.box) << label;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "MediaControls.h"
 
-// No media controls on this platform.
+// The build without D-Bus: no media controls, and the program runs as it
+// would where the desktop has none.
 struct MediaControls::Connection {};
 
 MediaControls::MediaControls(PlayerView) {}

@@ -1,4 +1,0 @@
-#include "UserFolderTexts.h"
-
-const char* const SettingsInUsage = "%APPDATA%\\Tallomir\\settings.conf";
-const char* const LogFolderInUsage = "%LOCALAPPDATA%\\Tallomir";
