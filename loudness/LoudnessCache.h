@@ -18,9 +18,6 @@ struct LoudnessKey {
     int64_t modified = 0;  // the file system's own ticks
 };
 
-// The key of the file at path now; nothing when it cannot be read.
-std::optional<LoudnessKey> KeyOfFile(const std::filesystem::path& path);
-
 class LoudnessCache {
 public:
     // An empty file name keeps the results for this run only.

@@ -1,6 +1,7 @@
 #include "VoiceLevels.h"
 
 #include "CacheFolder.h"
+#include "Files.h"
 #include "LoudnessTarget.h"
 #include "StreamFormat.h"
 #include "WavSoundFile.h"
@@ -20,6 +21,26 @@ std::filesystem::path PathOf(const std::string& utf8)
     } catch (const std::exception&) {
         return {};
     }
+}
+
+std::string Utf8Of(const std::filesystem::path& path)
+{
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+// The key of the file at path now, from one status call; nothing when it
+// cannot be read.
+std::optional<LoudnessKey> KeyOfFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        return std::nullopt;
+    const std::optional<FileStamp> stamp = StampOfFile(absolute);
+    if (!stamp)
+        return std::nullopt;
+    return LoudnessKey{Utf8Of(absolute.lexically_normal()), stamp->size, stamp->modified};
 }
 
 // One decimal, whatever the locale; never "-0.0".
@@ -83,6 +104,8 @@ void VoiceLevels::StopMeasuringAhead()
     aheadFile.reset();
     aheadPaths.clear();
     aheadNext = 0;
+    // A template chosen, started or stopped reads its target file anew.
+    folderTargets.clear();
     // The slices' buffer goes too: a program left running holds no more than it plays.
     aheadBytes = {};
 }
@@ -189,7 +212,11 @@ VoiceLevel VoiceLevels::LevelFor(const std::string& path, const SampleBuffer& sa
         return {};
     const std::filesystem::path file = PathOf(path);
     double goal = *target;
-    const FolderTarget own = ReadFolderTarget(file.parent_path());
+    const std::filesystem::path folder = file.parent_path();
+    auto known = folderTargets.find(folder);
+    if (known == folderTargets.end())
+        known = folderTargets.emplace(folder, ReadFolderTarget(folder)).first;
+    const FolderTarget& own = known->second;
     if (own.kind == FolderTarget::Kind::Bad)
         return {1.0f, "Loudness: " + own.problem + ", played unchanged\n"};
     if (own.kind == FolderTarget::Kind::Target)

@@ -6,12 +6,14 @@
 #include "Gain.h"
 #include "Loudness.h"
 #include "LoudnessCache.h"
+#include "LoudnessTarget.h"
 #include "SampleBuffer.h"
 #include "TimerQueue.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +50,8 @@ public:
 
     // GUI thread, once a voice's samples are in memory: its gain from the
     // template's target or the program's (measured, or found in the cache).
+    // A template's target file is read at its first voice after the
+    // template was chosen, started or stopped, not at every voice.
     VoiceLevel LevelFor(const std::string& path, const SampleBuffer& samples, SampleCoding coding, int channels,
                         unsigned long sampleRate);
 
@@ -86,6 +90,8 @@ private:
     std::atomic<float> volume{1.0f};
     LoudnessCache cache;
     int measurements = 0;
+    // What each template folder's target file said, by folder.
+    std::map<std::filesystem::path, FolderTarget> folderTargets;
 
     std::vector<std::string> aheadPaths;
     size_t aheadNext = 0;

@@ -197,7 +197,9 @@ TEST_F(VoiceLevelsTest, TemplatesOwnTargetTakesPrecedenceAndABadOneLeavesTheVoic
     EXPECT_NEAR(LufsOf(Play(levels, path, &line)), -30, 0.1);
     EXPECT_NE(line.find("(target -30 LUFS)"), std::string::npos) << line;
 
+    // The file is read again once the template is chosen, started or stopped.
     std::ofstream(target) << "-300\n";
+    levels.MeasureAhead({path});
     EXPECT_EQ(Play(levels, path, &line), tone);
     EXPECT_EQ(line, "Loudness: loudness.txt holds no target between -70 and 0 LUFS, played unchanged\n");
 
