@@ -64,12 +64,17 @@ std::optional<Loudness> LoudnessCache::Find(const LoudnessKey& key)
 
 bool LoudnessCache::Store(const LoudnessKey& key, const Loudness& loudness)
 {
+    return Keep(key, loudness) && Save();
+}
+
+bool LoudnessCache::Keep(const LoudnessKey& key, const Loudness& loudness)
+{
     Load();
     // One line per file: a name with a line break in it cannot be kept.
     if (HasLineBreak(key.path))
         return false;
     entries[key.path] = {key.size, key.modified, loudness};
-    return Save();
+    return true;
 }
 
 void LoudnessCache::Load()

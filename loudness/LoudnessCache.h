@@ -28,6 +28,11 @@ public:
     // then renamed over it, so a crash never leaves half a cache). False when
     // the file could not be written; the result is kept for this run anyway.
     bool Store(const LoudnessKey& key, const Loudness& loudness);
+    // Keeps the result for this run without writing: many results at once
+    // are written by one Save. False when the key cannot be kept.
+    bool Keep(const LoudnessKey& key, const Loudness& loudness);
+    // Writes the whole cache anew, as Store does.
+    bool Save() const;
 
     static constexpr const char* kHeader = "tallomir loudness cache 1";
 
@@ -39,7 +44,6 @@ private:
     };
 
     void Load();
-    bool Save() const;
 
     std::filesystem::path file;
     bool loaded = false;

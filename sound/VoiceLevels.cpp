@@ -75,14 +75,27 @@ struct VoiceLevels::AheadFile {
 
 VoiceLevels::VoiceLevels(std::filesystem::path cacheFile) : cache(std::move(cacheFile)) {}
 
-VoiceLevels::~VoiceLevels() = default;
+VoiceLevels::~VoiceLevels() { SaveAheadResults(); }
+
+void VoiceLevels::SaveAheadResults()
+{
+    if (unsavedResults == 0)
+        return;
+    unsavedResults = 0;
+    cache.Save();
+}
 
 void VoiceLevels::SetTarget(std::optional<double> lufs)
 {
     target = lufs;
     if (!target) {
         aheadSlices.KillAll();
-        aheadFile.reset();
+        // The file half measured comes first when loudness is on again.
+        if (aheadFile) {
+            aheadFile.reset();
+            --aheadNext;
+        }
+        SaveAheadResults();
         return;
     }
     // Turned on after the template was chosen: its voices are due now.
@@ -101,6 +114,7 @@ void VoiceLevels::MeasureAhead(std::vector<std::string> paths)
 void VoiceLevels::StopMeasuringAhead()
 {
     aheadSlices.KillAll();
+    SaveAheadResults();
     aheadFile.reset();
     aheadPaths.clear();
     aheadNext = 0;
@@ -128,9 +142,12 @@ void VoiceLevels::MeasureSlice()
             MeasurePiece(budget);
     }
     if (aheadFile || aheadNext < aheadPaths.size()) {
+        if (unsavedResults >= kResultsPerSave)
+            SaveAheadResults();
         ArmSlice();
         return;
     }
+    SaveAheadResults();
     aheadBytes = {};
 }
 
@@ -184,7 +201,8 @@ void VoiceLevels::MeasurePiece(size_t& budget)
     const bool whole = got == want && file.bytesLeft == 0;
     const std::optional<LoudnessKey> now = KeyOfFile(PathOf(file.key.path));
     if (whole && loudness && now && now->size == file.key.size && now->modified == file.key.modified) {
-        cache.Store(file.key, *loudness);
+        if (cache.Keep(file.key, *loudness))
+            ++unsavedResults;
         ++measurements;
     }
     aheadFile.reset();
@@ -230,7 +248,8 @@ VoiceLevel VoiceLevels::LevelFor(const std::string& path, const SampleBuffer& sa
                                    sampleRate);
         ++measurements;
         if (loudness && key)
-            cache.Store(*key, *loudness);
+            if (cache.Store(*key, *loudness))
+                unsavedResults = 0;
     }
     const std::string head = cached ? "Loudness (cached): " : "Loudness: ";
     if (!loudness)

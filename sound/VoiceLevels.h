@@ -73,6 +73,10 @@ public:
     static constexpr size_t kSliceSamples = 16384;
     // Files looked up (one status each) in one slice before it yields.
     static constexpr int kLookupsPerSlice = 32;
+    // Results measured ahead are written to the cache file this many at a
+    // time (and when the list ends or stops): the file is written whole, and
+    // a large one once per voice would hold the window up.
+    static constexpr int kResultsPerSave = 16;
 
 private:
     // The file being measured ahead, open between slices.
@@ -85,6 +89,7 @@ private:
     bool OpenNextAhead(int& lookups);
     // The part of the current file's data that fits the slice's budget.
     void MeasurePiece(size_t& budget);
+    void SaveAheadResults();
 
     std::optional<double> target;
     std::atomic<float> volume{1.0f};
@@ -97,5 +102,6 @@ private:
     size_t aheadNext = 0;
     std::unique_ptr<AheadFile> aheadFile;
     std::vector<uint8_t> aheadBytes;
+    int unsavedResults = 0;
     TimerGroup aheadSlices;
 };

@@ -260,6 +260,12 @@ TEST_F(VoiceLevelsTest, ATemplatesVoicesAreMeasuredAheadInBoundedSlicesSoNoPlayM
         EXPECT_EQ(line.rfind("Loudness (cached): ", 0), 0u) << line;
     }
     EXPECT_EQ(levels.Measurements(), 3) << "a play measured again";
+
+    // Written to the cache file: the next run measures nothing either.
+    VoiceLevels next(CacheFile());
+    next.SetTarget(-23);
+    Play(next, paths[0]);
+    EXPECT_EQ(next.Measurements(), 0);
 }
 
 TEST_F(VoiceLevelsTest, AnotherTemplateStopOrLoudnessOffDropTheSlicesStillToCome)
