@@ -1,5 +1,6 @@
 #include "KeptSettings.h"
 
+#include "LoudnessTarget.h"
 #include "SoundSystem.h"
 #include "TimerQueue.h"
 #include "UserFolders.h"
@@ -32,12 +33,12 @@ fs::path KeptSettings::UserFile(std::string& missing)
     return folder.empty() ? folder : folder / kSettingsFileName;
 }
 
-KeptSettings::KeptSettings(qndTallomirAPort& window, fs::path file, bool withTemplate)
+KeptSettings::KeptSettings(qndTallomirAPort& window, fs::path file, bool withTemplate, bool withLoudness)
     : window(window), file(std::move(file))
 {
     if (this->file.empty())
         return;
-    Restore(withTemplate);
+    Restore(withTemplate, withLoudness);
     window.minRandSec.WhenAction << [this] { WaitsEdited(); };
     window.maxRandSec.WhenAction << [this] { WaitsEdited(); };
     window.playon.WhenAction << [this] { DeviceChosen(); };
@@ -61,12 +62,15 @@ KeptSettings::~KeptSettings()
         Save();
 }
 
-void KeptSettings::Restore(bool withTemplate)
+void KeptSettings::Restore(bool withTemplate, bool withLoudness)
 {
     std::string problem;
     settings = LoadSettings(file, problem);
     if (!problem.empty())
         window.AppendLog(ReadableName(problem) + "\n");
+    // Before the template: its voices are measured ahead for this target.
+    if (withLoudness)
+        RestoreLoudness();
     if (settings.templateName && withTemplate &&
         !window.ChooseTemplate(*settings.templateName, qndTallomirAPort::Chooser::Person))
         window.AppendLog("Saved template not found, starting as at first: " + ReadableName(*settings.templateName) +
@@ -87,6 +91,19 @@ void KeptSettings::Restore(bool withTemplate)
     ShowWaits();
     if (settings.placement)
         window.SetPlacement(*settings.placement);
+}
+
+void KeptSettings::RestoreLoudness()
+{
+    if (!settings.loudness || *settings.loudness == "off")
+        return;
+    if (const std::optional<double> lufs = ParseTargetLufs(*settings.loudness)) {
+        window.Levels().SetTarget(*lufs);
+        return;
+    }
+    window.Levels().SetTarget(std::nullopt);
+    window.AppendLog("Saved loudness is neither off nor a target from -70 to 0 LUFS, loudness off: " +
+                     ReadableName(*settings.loudness) + "\n");
 }
 
 void KeptSettings::ShowWaits()

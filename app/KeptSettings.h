@@ -1,6 +1,7 @@
 #pragma once
 // Keeps what a person sets in the window between runs: restores the saved
-// template, device, waits and place at start, and saves each change.
+// template, device, waits, place and loudness target at start, and saves
+// each change.
 
 #include "Settings.h"
 
@@ -19,10 +20,10 @@ public:
     static std::filesystem::path UserFile(std::string& missing);
 
     // Restores what the file holds into the built window, the template only
-    // when withTemplate (the command line names none), and follows the
-    // window from then on. An empty file path keeps nothing: nothing is read
-    // and nothing saved.
-    KeptSettings(qndTallomirAPort& window, std::filesystem::path file, bool withTemplate);
+    // when withTemplate and the loudness target only when withLoudness (the
+    // command line names none), and follows the window from then on. An
+    // empty file path keeps nothing: nothing is read and nothing saved.
+    KeptSettings(qndTallomirAPort& window, std::filesystem::path file, bool withTemplate, bool withLoudness = true);
     // Saves a place still waiting for its delay.
     ~KeptSettings();
     KeptSettings(const KeptSettings&) = delete;
@@ -31,7 +32,8 @@ public:
     const Settings& Current() const { return settings; }
 
 private:
-    void Restore(bool withTemplate);
+    void Restore(bool withTemplate, bool withLoudness);
+    void RestoreLoudness();
     // The template's saved waits into the fields, if it has any that fit them.
     void ShowWaits();
     void WaitsEdited();

@@ -99,6 +99,16 @@ bool ReadLine(std::string_view line, Settings& settings, std::string& problem)
         (key == "template" ? settings.templateName : settings.device) = std::move(*name);
         return true;
     }
+    if (key == "loudness") {
+        // Judged where it is used: a bad figure turns loudness off, not the file.
+        std::optional<std::string> text = Unescaped(value);
+        if (!text) {
+            problem = "a bad loudness";
+            return false;
+        }
+        settings.loudness = std::move(*text);
+        return true;
+    }
     if (key == "waits") {
         // "waits=MIN MAX TEMPLATE": the name last, as it may hold spaces.
         const std::vector<std::string_view> parts = Fields(value, 3);
@@ -141,6 +151,8 @@ std::string FormatSettings(const Settings& settings)
     if (const std::optional<Rect>& r = settings.placement)
         text += "window=" + std::to_string(r->left) + " " + std::to_string(r->top) + " " +
                 std::to_string(r->Width()) + " " + std::to_string(r->Height()) + "\n";
+    if (settings.loudness)
+        text += "loudness=" + Escaped(*settings.loudness) + "\n";
     for (const auto& [name, waits] : settings.waits)
         text += "waits=" + std::to_string(waits.minSec) + " " + std::to_string(waits.maxSec) + " " + Escaped(name) +
                 "\n";

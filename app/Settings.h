@@ -1,7 +1,7 @@
 #pragma once
 // What a person set, kept between runs: the waits of each template, the
-// template, the output device by name and the window's place, as a small
-// text file of key=value lines.
+// template, the output device by name, the window's place and the loudness
+// target, as a small text file of key=value lines.
 
 #include "Geometry.h"
 
@@ -22,6 +22,9 @@ struct Settings {
     std::optional<std::string> templateName;
     std::optional<std::string> device;
     std::optional<Rect> placement;
+    // As the person wrote it: "off", or a target such as "-23"; read when
+    // the program starts, kept as it stands by every save.
+    std::optional<std::string> loudness;
     bool operator==(const Settings&) const = default;
 };
 

@@ -94,6 +94,16 @@ void qndTallomirAPort::TemplateChanged()
     state.awakeMode = mode.awakeMode;
     minRandSec <<= mode.minSec;
     maxRandSec <<= mode.maxSec;
+    MeasureVoicesAhead();
+}
+
+void qndTallomirAPort::MeasureVoicesAhead()
+{
+    std::vector<std::string> paths;
+    paths.reserve(state.voiceFiles.size());
+    for (const VoiceFile& voice : state.voiceFiles)
+        paths.push_back(state.voiceDir + voice.name);
+    levels.MeasureAhead(std::move(paths));
 }
 
 bool qndTallomirAPort::StartVoice(int k)
@@ -129,6 +139,8 @@ bool qndTallomirAPort::StartChains()
 {
     if (!StartVoice(0))
         return false;
+    // Stop dropped what was still to measure; the first voice is loaded by now.
+    MeasureVoicesAhead();
     if (state.awakeMode == 1) {
         runWaits.Set(kSecondVoiceDelayMs, [this] { DelayedStart(1); });
         runWaits.Set(kThirdVoiceDelayMs, [this] { DelayedStart(2); });

@@ -87,7 +87,7 @@ void AppMain()
     // What a person set at earlier runs, under what the command line says.
     std::string noSettings;
     const KeptSettings kept(window, options.fresh ? std::filesystem::path() : KeptSettings::UserFile(noSettings),
-                            keptTemplateWins);
+                            keptTemplateWins, !options.loudness);
     if (window.StartScanPending())
         ChooseStartTemplate(window, std::nullopt, nullptr);
     // Every log line also on disk, those of the start too.

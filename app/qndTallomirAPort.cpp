@@ -101,6 +101,7 @@ void qndTallomirAPort::Stop()
     // The run's waits and delayed starts end with it, and the ends of the
     // voices cut here belong to it: the next run starts its own chains only.
     runWaits.KillAll();
+    levels.StopMeasuringAhead();
     ++runNumber;
     awaitingFolder = false;
     run.SetLabel("run");

@@ -82,6 +82,8 @@ public:
 private:
     void FillDevices();
     void TemplateChanged();
+    // The chosen template's voices to the levels, to be measured ahead.
+    void MeasureVoicesAhead();
     void Stop();
     // The first voice at once and, awake, the delayed starts of the other two
     // chains. False when no voice could be drawn.

@@ -14,10 +14,6 @@ namespace {
 // whatever the recording's length.
 constexpr size_t kChunkFrames = 4096;
 
-struct StateDeleter {
-    void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
-};
-
 float SampleAt(const uint8_t* s, SampleCoding coding)
 {
     switch (coding) {
@@ -49,41 +45,74 @@ float SampleAt(const uint8_t* s, SampleCoding coding)
 
 }  // namespace
 
-std::optional<Loudness> MeasureLoudness(const uint8_t* data, size_t bytes, SampleCoding coding, int channels,
-                                        unsigned long sampleRate)
+struct LoudnessMeter::State {
+    explicit State(ebur128_state* library) : library(library) {}
+    ~State() { ebur128_destroy(&library); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ebur128_state* library;
+};
+
+LoudnessMeter::LoudnessMeter(SampleCoding coding, int channels, unsigned long sampleRate)
+    : coding(coding), channels(channels),
+      frameBytes(static_cast<size_t>(BytesPerSample(coding)) * static_cast<size_t>(std::max(channels, 0)))
 {
     if (channels <= 0)
-        return std::nullopt;
-    const std::unique_ptr<ebur128_state, StateDeleter> state(
-        ebur128_init(static_cast<unsigned>(channels), sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
-    if (!state)
-        return std::nullopt;
+        return;
+    ebur128_state* library =
+        ebur128_init(static_cast<unsigned>(channels), sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    if (!library)
+        return;
+    state = std::make_unique<State>(library);
+    chunk.resize(kChunkFrames * static_cast<size_t>(channels));
+}
 
+LoudnessMeter::~LoudnessMeter() = default;
+
+bool LoudnessMeter::Add(const uint8_t* data, size_t bytes)
+{
+    if (!state)
+        return false;
     const size_t sampleBytes = static_cast<size_t>(BytesPerSample(coding));
-    const size_t frameBytes = sampleBytes * static_cast<size_t>(channels);
     const size_t frames = bytes / frameBytes;
-    std::vector<float> chunk(kChunkFrames * static_cast<size_t>(channels));
     for (size_t first = 0; first < frames; first += kChunkFrames) {
         const size_t n = std::min(kChunkFrames, frames - first);
         const uint8_t* s = data + first * frameBytes;
         for (size_t i = 0; i < n * static_cast<size_t>(channels); ++i)
             chunk[i] = SampleAt(s + i * sampleBytes, coding);
-        if (ebur128_add_frames_float(state.get(), chunk.data(), n) != EBUR128_SUCCESS)
-            return std::nullopt;
+        if (ebur128_add_frames_float(state->library, chunk.data(), n) != EBUR128_SUCCESS) {
+            state.reset();
+            return false;
+        }
     }
+    return true;
+}
 
+std::optional<Loudness> LoudnessMeter::Result() const
+{
+    if (!state)
+        return std::nullopt;
     Loudness result;
-    if (ebur128_loudness_global(state.get(), &result.lufs) != EBUR128_SUCCESS)
+    if (ebur128_loudness_global(state->library, &result.lufs) != EBUR128_SUCCESS)
         return std::nullopt;
     double peak = 0;
     for (int c = 0; c < channels; ++c) {
         double channelPeak = 0;
-        if (ebur128_true_peak(state.get(), static_cast<unsigned>(c), &channelPeak) != EBUR128_SUCCESS)
+        if (ebur128_true_peak(state->library, static_cast<unsigned>(c), &channelPeak) != EBUR128_SUCCESS)
             return std::nullopt;
         peak = std::max(peak, channelPeak);
     }
     result.truePeakDb = peak > 0 ? 20.0 * std::log10(peak) : -HUGE_VAL;
     return result;
+}
+
+std::optional<Loudness> MeasureLoudness(const uint8_t* data, size_t bytes, SampleCoding coding, int channels,
+                                        unsigned long sampleRate)
+{
+    LoudnessMeter meter(coding, channels, sampleRate);
+    if (!meter.Add(data, bytes))
+        return std::nullopt;
+    return meter.Result();
 }
 
 double GainDbFor(const Loudness& measured, double targetLufs)

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 struct Loudness {
     // Integrated loudness; -infinity for silence or a recording too short to
@@ -14,6 +16,36 @@ struct Loudness {
     double lufs = 0;
     // The highest true peak of any channel; -infinity for digital silence.
     double truePeakDb = 0;
+};
+
+// Measures a recording piece by piece: the frames go in as they come, in
+// pieces of any size, and the result is the whole recording's.
+class LoudnessMeter {
+public:
+    // Broken when the library refuses the channel count or the rate.
+    LoudnessMeter(SampleCoding coding, int channels, unsigned long sampleRate);
+    ~LoudnessMeter();
+    LoudnessMeter(const LoudnessMeter&) = delete;
+    LoudnessMeter& operator=(const LoudnessMeter&) = delete;
+
+    // Interleaved frames as a slot plays them; a trailing part of a frame is
+    // ignored. False, and broken from then on, when the library fails.
+    bool Add(const uint8_t* data, size_t bytes);
+    // Nothing once broken.
+    std::optional<Loudness> Result() const;
+    bool Broken() const { return !state; }
+    // Bytes of one interleaved frame.
+    size_t FrameBytes() const { return frameBytes; }
+
+private:
+    // The library's own state, whose type its header keeps to itself.
+    struct State;
+
+    SampleCoding coding;
+    int channels;
+    size_t frameBytes;
+    std::unique_ptr<State> state;
+    std::vector<float> chunk;
 };
 
 // Measures interleaved frames as a slot plays them. Nothing when the library

@@ -20,12 +20,6 @@ constexpr double kHighestPeakDb = 100.0;
 // A cache far larger than any set of voice folders is not ours either.
 constexpr uintmax_t kMaxFileBytes = 64u << 20;
 
-std::string Utf8Of(const fs::path& path)
-{
-    const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
-}
-
 // Takes the next field up to a space; from_chars never reads a locale.
 template <typename T>
 bool TakeNumber(std::string_view& line, T& value)
@@ -57,22 +51,6 @@ std::string Number(double value)
 
 }  // namespace
 
-std::optional<LoudnessKey> KeyOfFile(const fs::path& path)
-{
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    if (error)
-        return std::nullopt;
-    const uintmax_t size = fs::file_size(absolute, error);
-    if (error)
-        return std::nullopt;
-    const fs::file_time_type modified = fs::last_write_time(absolute, error);
-    if (error)
-        return std::nullopt;
-    return LoudnessKey{Utf8Of(absolute.lexically_normal()), static_cast<uint64_t>(size),
-                       static_cast<int64_t>(modified.time_since_epoch().count())};
-}
-
 LoudnessCache::LoudnessCache(fs::path file) : file(std::move(file)) {}
 
 std::optional<Loudness> LoudnessCache::Find(const LoudnessKey& key)
@@ -86,12 +64,17 @@ std::optional<Loudness> LoudnessCache::Find(const LoudnessKey& key)
 
 bool LoudnessCache::Store(const LoudnessKey& key, const Loudness& loudness)
 {
+    return Keep(key, loudness) && Save();
+}
+
+bool LoudnessCache::Keep(const LoudnessKey& key, const Loudness& loudness)
+{
     Load();
     // One line per file: a name with a line break in it cannot be kept.
     if (HasLineBreak(key.path))
         return false;
     entries[key.path] = {key.size, key.modified, loudness};
-    return Save();
+    return true;
 }
 
 void LoudnessCache::Load()

@@ -18,9 +18,6 @@ struct LoudnessKey {
     int64_t modified = 0;  // the file system's own ticks
 };
 
-// The key of the file at path now; nothing when it cannot be read.
-std::optional<LoudnessKey> KeyOfFile(const std::filesystem::path& path);
-
 class LoudnessCache {
 public:
     // An empty file name keeps the results for this run only.
@@ -31,6 +28,11 @@ public:
     // then renamed over it, so a crash never leaves half a cache). False when
     // the file could not be written; the result is kept for this run anyway.
     bool Store(const LoudnessKey& key, const Loudness& loudness);
+    // Keeps the result for this run without writing: many results at once
+    // are written by one Save. False when the key cannot be kept.
+    bool Keep(const LoudnessKey& key, const Loudness& loudness);
+    // Writes the whole cache anew, as Store does.
+    bool Save() const;
 
     static constexpr const char* kHeader = "tallomir loudness cache 1";
 
@@ -42,7 +44,6 @@ private:
     };
 
     void Load();
-    bool Save() const;
 
     std::filesystem::path file;
     bool loaded = false;

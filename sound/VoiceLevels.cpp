@@ -1,10 +1,15 @@
 #include "VoiceLevels.h"
 
 #include "CacheFolder.h"
+#include "Files.h"
 #include "LoudnessTarget.h"
+#include "StreamFormat.h"
+#include "WavSoundFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -16,6 +21,26 @@ std::filesystem::path PathOf(const std::string& utf8)
     } catch (const std::exception&) {
         return {};
     }
+}
+
+std::string Utf8Of(const std::filesystem::path& path)
+{
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+// The key of the file at path now, from one status call; nothing when it
+// cannot be read.
+std::optional<LoudnessKey> KeyOfFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        return std::nullopt;
+    const std::optional<FileStamp> stamp = StampOfFile(absolute);
+    if (!stamp)
+        return std::nullopt;
+    return LoudnessKey{Utf8Of(absolute.lexically_normal()), stamp->size, stamp->modified};
 }
 
 // One decimal, whatever the locale; never "-0.0".
@@ -41,7 +66,147 @@ std::string TargetText(double lufs)
 
 }  // namespace
 
+struct VoiceLevels::AheadFile {
+    WavSoundFile wav;
+    LoudnessKey key;
+    std::unique_ptr<LoudnessMeter> meter;
+    uint32_t bytesLeft = 0;
+};
+
 VoiceLevels::VoiceLevels(std::filesystem::path cacheFile) : cache(std::move(cacheFile)) {}
+
+VoiceLevels::~VoiceLevels() { SaveAheadResults(); }
+
+void VoiceLevels::SaveAheadResults()
+{
+    if (unsavedResults == 0)
+        return;
+    unsavedResults = 0;
+    cache.Save();
+}
+
+void VoiceLevels::SetTarget(std::optional<double> lufs)
+{
+    target = lufs;
+    if (!target) {
+        aheadSlices.KillAll();
+        // The file half measured comes first when loudness is on again.
+        if (aheadFile) {
+            aheadFile.reset();
+            --aheadNext;
+        }
+        SaveAheadResults();
+        return;
+    }
+    // Turned on after the template was chosen: its voices are due now.
+    if (!MeasuringAhead() && aheadNext < aheadPaths.size())
+        ArmSlice();
+}
+
+void VoiceLevels::MeasureAhead(std::vector<std::string> paths)
+{
+    StopMeasuringAhead();
+    aheadPaths = std::move(paths);
+    if (target)
+        ArmSlice();
+}
+
+void VoiceLevels::StopMeasuringAhead()
+{
+    aheadSlices.KillAll();
+    SaveAheadResults();
+    aheadFile.reset();
+    aheadPaths.clear();
+    aheadNext = 0;
+    // A template chosen, started or stopped reads its target file anew.
+    folderTargets.clear();
+    // The slices' buffer goes too: a program left running holds no more than it plays.
+    aheadBytes = {};
+}
+
+void VoiceLevels::ArmSlice()
+{
+    // No delay: the window's own events and the voices' waits that fall due
+    // run between two slices.
+    aheadSlices.Set(0, [this] { MeasureSlice(); });
+}
+
+void VoiceLevels::MeasureSlice()
+{
+    size_t budget = kSliceSamples;
+    int lookups = 0;
+    while (budget > 0) {
+        if (!aheadFile && !OpenNextAhead(lookups))
+            break;
+        if (aheadFile)
+            MeasurePiece(budget);
+    }
+    if (aheadFile || aheadNext < aheadPaths.size()) {
+        if (unsavedResults >= kResultsPerSave)
+            SaveAheadResults();
+        ArmSlice();
+        return;
+    }
+    SaveAheadResults();
+    aheadBytes = {};
+}
+
+bool VoiceLevels::OpenNextAhead(int& lookups)
+{
+    while (aheadNext < aheadPaths.size()) {
+        if (lookups >= kLookupsPerSlice)
+            return false;
+        ++lookups;
+        const std::string& path = aheadPaths[aheadNext++];
+        const std::optional<LoudnessKey> key = KeyOfFile(PathOf(path));
+        if (!key || cache.Find(*key))
+            continue;
+        auto file = std::make_unique<AheadFile>();
+        // What will not open or play is left to its play to report.
+        if (!file->wav.Open(path.c_str()) || file->wav.dataSize > file->wav.BytesAfterDataStart())
+            continue;
+        const StreamFormat format = StreamFormatOf(file->wav.formatTag, file->wav.subFormat, file->wav.bitsPerSample);
+        if (format.bytesPerSample == 0 || file->wav.channels == 0)
+            continue;
+        file->meter = std::make_unique<LoudnessMeter>(format.coding, file->wav.channels, file->wav.sampleRate);
+        if (file->meter->Broken())
+            continue;
+        file->key = *key;
+        file->bytesLeft = file->wav.dataSize;
+        aheadFile = std::move(file);
+        return true;
+    }
+    return false;
+}
+
+void VoiceLevels::MeasurePiece(size_t& budget)
+{
+    AheadFile& file = *aheadFile;
+    const size_t frameBytes = file.meter->FrameBytes();
+    const size_t samplesPerFrame = file.wav.channels;
+    // At least one frame, so that a file of many channels still moves on.
+    const size_t frames = std::max<size_t>(1, budget / samplesPerFrame);
+    const size_t want = std::min<size_t>(frames * frameBytes, file.bytesLeft);
+    if (aheadBytes.size() < want)
+        aheadBytes.resize(std::max(want, kSliceSamples * 4));
+    const size_t got = want > 0 ? std::fread(aheadBytes.data(), 1, want, file.wav.GetFile()) : 0;
+    file.meter->Add(aheadBytes.data(), got);
+    file.bytesLeft -= static_cast<uint32_t>(got);
+    budget -= std::min(budget, std::max<size_t>(1, got / frameBytes) * samplesPerFrame);
+    if (got == want && file.bytesLeft > 0 && !file.meter->Broken())
+        return;
+
+    // The whole data chunk read, unchanged meanwhile: the result is the play's.
+    const std::optional<Loudness> loudness = file.meter->Result();
+    const bool whole = got == want && file.bytesLeft == 0;
+    const std::optional<LoudnessKey> now = KeyOfFile(PathOf(file.key.path));
+    if (whole && loudness && now && now->size == file.key.size && now->modified == file.key.modified) {
+        if (cache.Keep(file.key, *loudness))
+            ++unsavedResults;
+        ++measurements;
+    }
+    aheadFile.reset();
+}
 
 std::filesystem::path VoiceLevels::DefaultCacheFile()
 {
@@ -65,7 +230,11 @@ VoiceLevel VoiceLevels::LevelFor(const std::string& path, const SampleBuffer& sa
         return {};
     const std::filesystem::path file = PathOf(path);
     double goal = *target;
-    const FolderTarget own = ReadFolderTarget(file.parent_path());
+    const std::filesystem::path folder = file.parent_path();
+    auto known = folderTargets.find(folder);
+    if (known == folderTargets.end())
+        known = folderTargets.emplace(folder, ReadFolderTarget(folder)).first;
+    const FolderTarget& own = known->second;
     if (own.kind == FolderTarget::Kind::Bad)
         return {1.0f, "Loudness: " + own.problem + ", played unchanged\n"};
     if (own.kind == FolderTarget::Kind::Target)
@@ -79,7 +248,8 @@ VoiceLevel VoiceLevels::LevelFor(const std::string& path, const SampleBuffer& sa
                                    sampleRate);
         ++measurements;
         if (loudness && key)
-            cache.Store(*key, *loudness);
+            if (cache.Store(*key, *loudness))
+                unsavedResults = 0;
     }
     const std::string head = cached ? "Loudness (cached): " : "Loudness: ";
     if (!loudness)

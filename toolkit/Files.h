@@ -5,7 +5,9 @@
 // A POSIX part (with Linux's own for the program's file) and a Win32 part,
 // chosen by the build.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -26,3 +28,12 @@ std::error_code CopyToNewFile(const std::filesystem::path& from, const std::file
 // Creates a new folder whose name starts with `prefix` (a path), one that
 // no other process can have made too. On failure `reason` says why.
 bool MakeNewFolder(const std::filesystem::path& prefix, std::filesystem::path& made, std::string& reason);
+
+// A file's size and the time it last changed, from one look at it (where
+// the standard library asks the system twice). The ticks are the system's
+// own: compare them, never read them as a date.
+struct FileStamp {
+    uint64_t size = 0;
+    int64_t modified = 0;
+};
+std::optional<FileStamp> StampOfFile(const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 
 #include "FakePortAudio.h"
 #include "SoundSlot.h"
+#include "TimerQueue.h"
 #include "WavBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -148,6 +151,31 @@ void LoadVoice(benchmark::State& state, Load load)
 void LoadPlain(benchmark::State& state) { LoadVoice(state, Load::Plain); }
 void LoadMeasured(benchmark::State& state) { LoadVoice(state, Load::Measured); }
 void LoadCached(benchmark::State& state) { LoadVoice(state, Load::Cached); }
+// The first slice of measuring a template's voices ahead (the file opened,
+// then kSliceSamples of it measured): how long the window's thread is held
+// at a time, against LoadMeasured's whole voice at its first play.
+void MeasureSlice(benchmark::State& state)
+{
+    const std::string path = WriteWave(kFormats[1], 3.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Without a cache file every set of levels measures the voice anew.
+        auto levels = std::make_unique<VoiceLevels>(std::filesystem::path());
+        levels->SetTarget(-23);
+        levels->MeasureAhead({path});
+        const std::function<void()> slice = TimerQueue::Instance().TakeDue();
+        if (!slice)
+            std::abort();
+        state.ResumeTiming();
+        slice();
+        state.PauseTiming();
+        levels.reset();
+        state.ResumeTiming();
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(MeasureSlice)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(LoadPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadMeasured)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadCached)->Unit(benchmark::kMicrosecond);

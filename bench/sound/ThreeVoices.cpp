@@ -3,12 +3,16 @@
 // last end (start-up excluded) and the peak resident memory. With "aplay" it
 // runs one aplay process per file instead, with the options given before the
 // files, and reports their CPU time. "loudness" plays as "play" does, every
-// voice measured (no cache) and brought to the target in LUFS.
+// voice measured (no cache) and brought to the target in LUFS; "warm" the
+// same with every voice measured ahead, before the count begins, so that the
+// loads find their results in the cache as they do once a template has been
+// measured.
 //   three-voices play FILE...      three-voices aplay [--OPTION=VALUE...] FILE...
-//   three-voices loudness LUFS FILE...
+//   three-voices loudness LUFS FILE...   three-voices warm LUFS FILE...
 
 #include "SoundSlot.h"
 #include "SoundSystem.h"
+#include "TimerQueue.h"
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -153,10 +157,17 @@ int main(int argc, char** argv)
         return Play(files);
     if (std::strcmp(argv[1], "aplay") == 0)
         return Aplay(files);
-    if (std::strcmp(argv[1], "loudness") == 0 && files.size() > 1) {
+    const bool warm = std::strcmp(argv[1], "warm") == 0;
+    if ((warm || std::strcmp(argv[1], "loudness") == 0) && files.size() > 1) {
         VoiceLevels levels{std::filesystem::path()};
         levels.SetTarget(std::atof(files[0].c_str()));
-        return Play({files.begin() + 1, files.end()}, &levels);
+        const std::vector<std::string> voices(files.begin() + 1, files.end());
+        if (warm) {
+            levels.MeasureAhead(voices);
+            while (const std::function<void()> slice = TimerQueue::Instance().TakeDue())
+                slice();
+        }
+        return Play(voices, &levels);
     }
     return 2;
 }

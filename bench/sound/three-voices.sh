@@ -36,6 +36,8 @@ for round in \$(seq 1 $rounds); do
     echo "slots-startup \$("$program" play "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
     echo "loudness \$("$program" loudness -23 "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
     echo "loudness-startup \$("$program" loudness -23 "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
+    echo "warm \$("$program" warm -23 "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
+    echo "warm-startup \$("$program" warm -23 "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
     echo "aplay \$("$program" aplay "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
     echo "aplay-startup \$("$program" aplay "$work"/empty1.wav "$work"/empty2.wav "$work"/empty3.wav)"
     echo "same \$("$program" aplay $same "$work"/voice1.wav "$work"/voice2.wav "$work"/voice3.wav)"
@@ -57,6 +59,8 @@ awk '
                net("slots") / net("aplay"), net("slots") / net("same")
         printf "loudness at -23 LUFS (measured at load, gain in the callback): %.4f s, ratio to aplay %.2f, to plain slots %.2f\n",
                net("loudness"), net("loudness") / net("aplay"), net("loudness") / net("slots")
+        printf "loudness at -23 LUFS measured ahead (found in the cache at load): %.4f s, ratio to aplay %.2f, to plain slots %.2f\n",
+               net("warm"), net("warm") / net("aplay"), net("warm") / net("slots")
     }' "$work/cpu.txt" | tee "$work/cpu-summary.txt"
 
 echo "== Memory, three 20 MB recordings on ALSA's null device"

@@ -196,3 +196,46 @@ TEST_F(Kept, TheWindowsPlaceIsRestoredAndAMoveSavedOnceItStandsStill)
 }
 
 } // namespace
+
+TEST_F(Kept, TheLoudnessTargetComesFromTheFileUnderTheCommandLineAndSurvivesEverySave)
+{
+    struct Case {
+        const char* written;
+        bool commandLine;  // --loudness -18 given
+        std::optional<double> target;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"-23", false, -23.0, {}},
+        {"-16.5 LUFS", false, -16.5, {}},
+        {"off", false, std::nullopt, {}},
+        {"-23", true, -18.0, {}},
+        {"off", true, -18.0, {}},
+        {"loud", false, std::nullopt,
+         {"Saved loudness is neither off nor a target from -70 to 0 LUFS, loudness off: loud"}},
+        {"-90", false, std::nullopt,
+         {"Saved loudness is neither off nor a target from -70 to 0 LUFS, loudness off: -90"}},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << kSettingsHeader << "\nloudness=" << c.written << "\n";
+        qndTallomirAPort& w = h.Open();
+        if (c.commandLine)
+            w.Levels().SetTarget(-18.0);
+        kept.emplace(w, file, true, !c.commandLine);
+        h.time.RunDue();
+        EXPECT_EQ(w.Levels().Target(), c.target) << c.written;
+        EXPECT_EQ(h.Log(), c.log) << c.written;
+
+        // Each change writes the file whole: the key stays as it was written.
+        Type(w.minRandSec, "3");
+        ChooseDevice("1");
+        h.ChooseTemplate("while asleep");
+        std::string problem;
+        const std::optional<Settings> saved = ParseSettings(ReadAll(file), problem);
+        ASSERT_TRUE(saved) << problem;
+        EXPECT_EQ(saved->loudness, c.written);
+        EXPECT_EQ(saved->device, "USB headset") << "nothing saved";
+        Stop();
+    }
+}

@@ -70,3 +70,20 @@ TEST_F(LoudnessLog, EachVoiceSaysItsLevelAfterItsStartLine)
         h.Close();
     }
 }
+
+TEST_F(LoudnessLog, TheChosenTemplateIsMeasuredBeforeItsFirstVoicePlaysAndStopDropsTheRest)
+{
+    qndTallomirAPort& w = h.Open(qndTallomirAPort::StartScan::Later);
+    w.Levels().SetTarget(-23.0);
+    ASSERT_TRUE(w.ChooseTemplate("while awake", qndTallomirAPort::Chooser::Person));
+    h.time.RunDue();
+    EXPECT_EQ(w.Levels().Measurements(), 1);
+    h.NewLog();
+    w.RunClicked();
+    EXPECT_THAT(h.NewLog(), ElementsAre("Index found at fileind: 0", "Started voice 0 file: a.wav",
+                                        "Loudness (cached): silent or too short to measure, played unchanged"));
+    EXPECT_EQ(w.Levels().Measurements(), 1) << "the first voice was measured as it played";
+    w.RunClicked();
+    EXPECT_FALSE(w.Levels().MeasuringAhead()) << "Stop left slices to run";
+    h.Close();
+}

@@ -35,13 +35,14 @@ TEST(Settings, EveryValueComesBackAsItWasWritten)
     s.placement = Rect{-40, 25, -40 + 700, 25 + 420};
     s.waits["while awake"] = {3, 9};
     s.waits["a b\\c\r"] = {100, 1};
+    s.loudness = "-23 LUFS";
     std::string problem;
     const std::optional<Settings> back = ParseSettings(FormatSettings(s), problem);
     ASSERT_TRUE(back) << problem;
     EXPECT_EQ(*back, s);
     // One line a setting: a name's line break never splits it.
     const std::string text = FormatSettings(s);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
 }
 
 TEST(Settings, ReadsCommentsBlankLinesWindowsLineEndsAndSkipsUnknownKeys)
@@ -132,7 +133,7 @@ TEST(Settings, AFailedSaveLeavesTheOldFileWhole)
     // The temporary file's name taken by a folder: the new contents have nowhere to go.
     fs::create_directory(Utf8Path(dir.File("settings.conf.new")));
     std::string problem;
-    EXPECT_FALSE(SaveSettings(file, Settings{{}, "new", {}, {}}, problem));
+    EXPECT_FALSE(SaveSettings(file, Settings{{}, "new", {}, {}, {}}, problem));
     EXPECT_NE(problem.find("Can't save the settings in"), std::string::npos) << problem;
     EXPECT_EQ(ReadAll(file), Header() + "template=old\n");
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -70,4 +71,35 @@ TEST(Gain, CopiesATrailingPartOfASampleAsItIs)
     Bytes out(in.size());
     CopyWithGain(in.data(), out.data(), in.size(), SampleCoding::Int24, 2.0f);
     EXPECT_EQ(out, (Bytes{0x20, 0x00, 0x40, 0x30, 0x7F}));
+}
+
+TEST(Gain, EveryGainFromSilenceToFarBeyondFullScaleStaysWithinOneStepOfTheExactProduct)
+{
+    // Every 8-bit sample and a spread of 16-bit ones, from -60 dB to +96 dB.
+    struct Case {
+        SampleCoding coding;
+        int low, high, step;
+    };
+    const Case cases[] = {{SampleCoding::UInt8, -128, 127, 1}, {SampleCoding::Int16, -32768, 32767, 97}};
+    for (const Case& c : cases) {
+        std::vector<double> values;
+        for (int x = c.low; x <= c.high; x += c.step)
+            values.push_back(c.coding == SampleCoding::UInt8 ? x + 128 : x);
+        values.push_back(c.coding == SampleCoding::UInt8 ? c.high + 128 : c.high);
+        const Bytes in = Encode(c.coding, values);
+        for (double db = -60; db <= 96; db += 0.7) {
+            const auto gain = static_cast<float>(std::pow(10.0, db / 20));
+            Bytes out(in.size());
+            CopyWithGain(in.data(), out.data(), in.size(), c.coding, gain);
+            for (size_t i = 0; i < values.size(); ++i) {
+                const double x = c.coding == SampleCoding::UInt8 ? values[i] - 128 : values[i];
+                const double exact = std::clamp(std::round(x * gain), double(c.low), double(c.high));
+                const double got = c.coding == SampleCoding::UInt8 ? out[i] - 128.0
+                                                                   : static_cast<int16_t>(out[2 * i] | out[2 * i + 1] << 8);
+                ASSERT_LE(std::abs(got - exact), 1.0) << "sample " << x << " at " << db << " dB";
+                // Silence stays silence, and a sample at a limit's side never crosses to the other.
+                ASSERT_TRUE(got * x > 0 || got == 0) << "sample " << x << " at " << db << " dB";
+            }
+        }
+    }
 }

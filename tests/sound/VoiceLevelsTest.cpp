@@ -5,6 +5,7 @@
 #include "FakePortAudio.h"
 #include "Loudness.h"
 #include "LoudnessTarget.h"
+#include "ManualTime.h"
 #include "RecordingPrompts.h"
 #include "SoundSlot.h"
 #include "SoundSystem.h"
@@ -77,6 +78,21 @@ protected:
     TempDir dir;
     RecordingPrompts prompts;
 };
+
+// Runs the timer queue's due callbacks one at a time, at most `most`;
+// returns how many ran.
+int RunSlices(int most = 1 << 30)
+{
+    int slices = 0;
+    while (slices < most) {
+        const std::function<void()> slice = TimerQueue::Instance().TakeDue();
+        if (!slice)
+            break;
+        slice();
+        ++slices;
+    }
+    return slices;
+}
 
 double LufsOf(const Bytes& samples)
 {
@@ -181,7 +197,9 @@ TEST_F(VoiceLevelsTest, TemplatesOwnTargetTakesPrecedenceAndABadOneLeavesTheVoic
     EXPECT_NEAR(LufsOf(Play(levels, path, &line)), -30, 0.1);
     EXPECT_NE(line.find("(target -30 LUFS)"), std::string::npos) << line;
 
+    // The file is read again once the template is chosen, started or stopped.
     std::ofstream(target) << "-300\n";
+    levels.MeasureAhead({path});
     EXPECT_EQ(Play(levels, path, &line), tone);
     EXPECT_EQ(line, "Loudness: loudness.txt holds no target between -70 and 0 LUFS, played unchanged\n");
 
@@ -214,5 +232,80 @@ TEST_F(VoiceLevelsTest, MasterVolumeScalesWhatPlaysFromTheNextBlockOn)
     for (const auto& [asked, kept] : {std::pair{-0.5, 0.0f}, {1.5, 1.0f}, {std::nan(""), 0.0f}, {0.25, 0.25f}}) {
         levels.SetVolume(asked);
         EXPECT_EQ(levels.Volume(), kept) << asked;
+    }
+}
+
+TEST_F(VoiceLevelsTest, ATemplatesVoicesAreMeasuredAheadInBoundedSlicesSoNoPlayMeasures)
+{
+    ManualTime time;
+    VoiceLevels levels(CacheFile());
+    levels.SetTarget(-23);
+    // Ten seconds of one voice: 441,000 samples.
+    const std::vector<std::string> paths = {Voice("long.wav", Tone(10.0, 0.5)), Voice("short.wav", Tone(1.0, 0.1)),
+                                            Voice("broken.wav", Bytes{1, 2, 3})};
+    std::ofstream(dir.File("voices/not a wave.wav")) << "text";
+    std::vector<std::string> listed = paths;
+    listed.push_back(dir.File("voices/not a wave.wav"));
+    levels.MeasureAhead(listed);
+    EXPECT_EQ(levels.Measurements(), 0) << "measured before the window's loop ran";
+
+    const size_t samples = 441000 + 44100 + 1;
+    EXPECT_GE(static_cast<size_t>(RunSlices()), samples / VoiceLevels::kSliceSamples) << "a slice took too much";
+    EXPECT_FALSE(levels.MeasuringAhead());
+    EXPECT_EQ(levels.Measurements(), 3);
+
+    for (const std::string& path : paths) {
+        std::string line;
+        Play(levels, path, &line);
+        EXPECT_EQ(line.rfind("Loudness (cached): ", 0), 0u) << line;
+    }
+    EXPECT_EQ(levels.Measurements(), 3) << "a play measured again";
+
+    // Written to the cache file: the next run measures nothing either.
+    VoiceLevels next(CacheFile());
+    next.SetTarget(-23);
+    Play(next, paths[0]);
+    EXPECT_EQ(next.Measurements(), 0);
+}
+
+TEST_F(VoiceLevelsTest, AnotherTemplateStopOrLoudnessOffDropTheSlicesStillToCome)
+{
+    ManualTime time;
+    const std::string old = Voice("old.wav", Tone(10.0, 0.5));
+    const std::string chosen = Voice("chosen.wav", Tone(1.0, 0.5));
+    VoiceLevels levels(CacheFile());
+
+    // Off: the list is kept for later, nothing is measured.
+    levels.MeasureAhead({old});
+    EXPECT_EQ(RunSlices(), 0);
+    EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+
+    // On: the list's turn comes; another list drops the rest of the first.
+    levels.SetTarget(-23);
+    ASSERT_EQ(RunSlices(1), 1);
+    levels.MeasureAhead({chosen});
+    RunSlices();
+    EXPECT_EQ(levels.Measurements(), 1);
+    Play(levels, old);
+    EXPECT_EQ(levels.Measurements(), 2) << "the old template's voice was measured ahead";
+
+    // Stop, and loudness turned off, drop what was still to come.
+    struct Case {
+        const char* name;
+        std::function<void(VoiceLevels&)> drop;
+    };
+    const Case cases[] = {
+        {"stop", [](VoiceLevels& l) { l.StopMeasuringAhead(); }},
+        {"loudness off", [](VoiceLevels& l) { l.SetTarget(std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(CacheFile());
+        VoiceLevels fresh(CacheFile());
+        fresh.SetTarget(-23);
+        fresh.MeasureAhead({old, chosen});
+        ASSERT_EQ(RunSlices(1), 1);
+        c.drop(fresh);
+        EXPECT_EQ(RunSlices(), 0) << c.name;
+        EXPECT_EQ(fresh.Measurements(), 0) << c.name;
     }
 }

@@ -54,3 +54,13 @@ bool MakeNewFolder(const fs::path& prefix, fs::path& made, std::string& reason)
     reason = error ? error.message() : "no free name for a new folder";
     return false;
 }
+
+std::optional<FileStamp> StampOfFile(const fs::path& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return FileStamp{uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+                     static_cast<int64_t>(uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
+                                          data.ftLastWriteTime.dwLowDateTime)};
+}
