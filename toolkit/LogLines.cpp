@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 LogLines::LogLines() { Clear(); }
 
@@ -12,7 +13,17 @@ void LogLines::Clear()
     firstBlock = 0;
     starts.push_back({0, 0});
     chars = 0;
-    blocks.push_back({std::make_unique<char[]>(kBlockSize), 0, kBlockSize});
+    spare = {};
+    blocks.push_back(NewBlock(kBlockSize));
+}
+
+LogLines::Block LogLines::NewBlock(size_t capacity)
+{
+    if (capacity == kBlockSize && spare.bytes)
+        return std::exchange(spare, {});
+    ++allocated;
+    // Not cleared: a page is touched only once a line is written there.
+    return {std::make_unique_for_overwrite<char[]>(capacity), 0, static_cast<uint32_t>(capacity)};
 }
 
 LogLines::Block& LogLines::RoomForOpenLine(size_t n)
@@ -23,7 +34,8 @@ LogLines::Block& LogLines::RoomForOpenLine(size_t n)
     Start& open = starts.back();
     const uint32_t openSize = last.size - open.offset;
     const size_t capacity = std::max<size_t>(kBlockSize, openSize + n);
-    Block next{std::make_unique<char[]>(capacity), openSize, static_cast<uint32_t>(capacity)};
+    Block next = NewBlock(capacity);
+    next.size = openSize;
     std::memcpy(next.bytes.get(), last.bytes.get() + open.offset, openSize);
     last.size = open.offset;
     open = {static_cast<uint32_t>(firstBlock + blocks.size()), 0};
@@ -71,6 +83,9 @@ size_t LogLines::DropFirst(size_t count)
     dropped += count;  // the line feeds
     starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(count));
     while (firstBlock != starts.front().block) {
+        Block& first = blocks.front();
+        if (first.capacity == kBlockSize && first.bytes)
+            spare = {std::move(first.bytes), 0, kBlockSize};
         blocks.pop_front();
         ++firstBlock;
     }
