@@ -9,6 +9,9 @@ PlayerTray::PlayerTray(qndTallomirAPort& w, const PlayerDesk& d) : window(w), de
     changed = window.WhenPlayerChanged.Add([this] { Refresh(); });
     // A template chosen in the list changes the tooltip and the menu's mark.
     chosen = window.curTemplate.WhenAction.Add([this] { Refresh(); });
+    // Show/Hide follows the window, also when the window manager minimizes
+    // or restores it.
+    shown = window.WhenShownChanged.Add([this] { Refresh(); });
     Refresh();
     hasHost = icon.Show();
 }
@@ -17,6 +20,7 @@ PlayerTray::~PlayerTray()
 {
     window.WhenPlayerChanged.Remove(changed);
     window.curTemplate.WhenAction.Remove(chosen);
+    window.WhenShownChanged.Remove(shown);
 }
 
 std::string PlayerTray::TooltipFor(bool running, const std::string& templateName, const std::string& lastVoice)
@@ -34,8 +38,6 @@ Answer PlayerTray::Carry(const Request& request)
 
 TopWindow::Start PlayerTray::StartHidden(bool hidden)
 {
-    // The menu's Show/Hide names what the window will be once it runs.
-    window.PostCallback([this] { Refresh(); });
     if (!hidden)
         return TopWindow::Start::Shown;
     if (hasHost)

@@ -42,4 +42,5 @@ private:
     bool hasHost = false;
     Event<>::Key changed = 0;
     Event<>::Key chosen = 0;
+    Event<>::Key shown = 0;
 };

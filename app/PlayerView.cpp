@@ -13,5 +13,6 @@ PlayerView PlayerViewOf(qndTallomirAPort& window)
                 window.Levels().SetVolume(volume);
                 window.WhenPlayerChanged();
             },
+            [&window] { window.Show(); },
             window.WhenPlayerChanged};
 }

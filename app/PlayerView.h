@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop's media controls see of the main window: whether it runs,
-// its Run/Stop button, the voice that started last, the master volume, and
-// when any of them changes.
+// its Run/Stop button, the voice that started last, the master volume, the
+// window itself to raise, and when any of them changes.
 
 #include "Event.h"
 
@@ -21,6 +21,8 @@ struct PlayerView {
     // GUI thread. The master volume, 0 to 1; setting it fires whenChanged.
     std::function<double()> volume;
     std::function<void(double)> setVolume;
+    // GUI thread: shows the window, restored and in front, as the tray's Show does.
+    std::function<void()> raise;
     // Fired on the GUI thread when the running state changes or a voice starts.
     Event<>& whenChanged;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 LogLines::LogLines() { Clear(); }
 
@@ -9,10 +10,20 @@ void LogLines::Clear()
 {
     blocks.clear();
     starts.clear();
-    firstBlock = 0;
-    starts.push_back({0, 0});
+    droppedLines = 0;
+    starts.push_back(0);
     chars = 0;
-    blocks.push_back({std::make_unique<char[]>(kBlockSize), 0, kBlockSize});
+    spare = {};
+    blocks.push_back(NewBlock(kBlockSize));
+}
+
+LogLines::Block LogLines::NewBlock(size_t capacity)
+{
+    if (capacity == kBlockSize && spare.bytes)
+        return std::exchange(spare, {});
+    ++allocated;
+    // Not cleared: a page is touched only once a line is written there.
+    return {std::make_unique_for_overwrite<char[]>(capacity), 0, static_cast<uint32_t>(capacity), 0};
 }
 
 LogLines::Block& LogLines::RoomForOpenLine(size_t n)
@@ -20,16 +31,18 @@ LogLines::Block& LogLines::RoomForOpenLine(size_t n)
     Block& last = blocks.back();
     if (last.capacity - last.size >= n)
         return last;
-    Start& open = starts.back();
-    const uint32_t openSize = last.size - open.offset;
+    uint32_t& open = starts.back();
+    const uint32_t openSize = last.size - open;
     const size_t capacity = std::max<size_t>(kBlockSize, openSize + n);
-    Block next{std::make_unique<char[]>(capacity), openSize, static_cast<uint32_t>(capacity)};
-    std::memcpy(next.bytes.get(), last.bytes.get() + open.offset, openSize);
-    last.size = open.offset;
-    open = {static_cast<uint32_t>(firstBlock + blocks.size()), 0};
+    Block next = NewBlock(capacity);
+    next.size = openSize;
+    next.firstLine = droppedLines + starts.size() - 1;
+    std::memcpy(next.bytes.get(), last.bytes.get() + open, openSize);
+    last.size = open;
+    open = 0;
     // A block left empty by the move holds no line: give its memory back.
     if (last.size == 0)
-        last = {};
+        last = {nullptr, 0, 0, next.firstLine};
     blocks.push_back(std::move(next));
     return blocks.back();
 }
@@ -46,19 +59,30 @@ void LogLines::Append(std::string_view text)
         block.size += static_cast<uint32_t>(piece.size());
         if (feed == std::string_view::npos)
             break;
-        starts.push_back({static_cast<uint32_t>(firstBlock + blocks.size() - 1), block.size});
+        starts.push_back(block.size);
         text.remove_prefix(feed + 1);
     }
 }
 
+size_t LogLines::BlockIndexOf(size_t i) const
+{
+    // The last block whose first line is at or before line i.
+    const uint64_t line = droppedLines + i;
+    const auto after = std::upper_bound(blocks.begin(), blocks.end(), line,
+                                        [](uint64_t l, const Block& block) { return l < block.firstLine; });
+    return static_cast<size_t>(after - blocks.begin()) - 1;
+}
+
 std::string_view LogLines::Line(size_t i) const
 {
-    const Start start = starts[i];
-    const Block& block = BlockOf(start);
+    const size_t b = BlockIndexOf(i);
+    const Block& block = blocks[b];
+    const uint32_t start = starts[i];
     uint32_t end = block.size;
-    if (i + 1 < starts.size() && starts[i + 1].block == start.block)
-        end = starts[i + 1].offset;
-    return {block.bytes.get() + start.offset, end - start.offset};
+    // The next line ends this one unless it opens the next block.
+    if (i + 1 < starts.size() && (b + 1 == blocks.size() || blocks[b + 1].firstLine > droppedLines + i + 1))
+        end = starts[i + 1];
+    return {block.bytes.get() + start, end - start};
 }
 
 size_t LogLines::DropFirst(size_t count)
@@ -70,9 +94,12 @@ size_t LogLines::DropFirst(size_t count)
             dropped += (c & 0xC0) != 0x80;
     dropped += count;  // the line feeds
     starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(count));
-    while (firstBlock != starts.front().block) {
+    droppedLines += count;
+    while (blocks.size() > 1 && blocks[1].firstLine <= droppedLines) {
+        Block& first = blocks.front();
+        if (first.capacity == kBlockSize && first.bytes)
+            spare = {std::move(first.bytes), 0, kBlockSize, 0};
         blocks.pop_front();
-        ++firstBlock;
     }
     chars -= dropped;
     return dropped;

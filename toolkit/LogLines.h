@@ -1,8 +1,10 @@
 #pragma once
 // The text of a log that grows at its end and may shed its oldest lines:
-// UTF-8 bytes in large blocks and the start of each line, so a line costs its
-// bytes and eight more, adding one never moves what is already there, and a
-// block goes once its last line is dropped.
+// UTF-8 bytes in large blocks and where each line starts in its block, so a
+// line costs its bytes and four more, adding one never moves what is already
+// there, and a block is free once its last line is dropped: it is kept for
+// the next one, so a full log that sheds a line for each it takes allocates
+// no more blocks.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class LogLines {
 public:
@@ -29,6 +30,8 @@ public:
     std::string_view Line(size_t i) const;
     size_t CharCount() const { return chars; }  // Unicode characters, line feeds included
     std::string Text() const;
+    // Blocks allocated since the start, for the memory they churn.
+    size_t BlocksAllocated() const { return allocated; }
 
 private:
     // Lines never straddle two blocks; a line longer than this gets a block of its own.
@@ -38,19 +41,27 @@ private:
         std::unique_ptr<char[]> bytes;
         uint32_t size = 0;
         uint32_t capacity = 0;
-    };
-    struct Start {
-        uint32_t block;  // counted from the first block ever made: dropping blocks moves no start
-        uint32_t offset;
+        // The first line that starts here, counted from the first line ever
+        // added; a block whose lines all moved on holds none and shares the
+        // next block's number.
+        uint64_t firstLine = 0;
     };
 
     // Room for n more bytes of the open line, moving it to a new block if need be.
     Block& RoomForOpenLine(size_t n);
-    const Block& BlockOf(Start start) const { return blocks[start.block - firstBlock]; }
+    Block NewBlock(size_t capacity);
+    // The block that holds line i (counted from the first line kept).
+    size_t BlockIndexOf(size_t i) const;
 
     std::deque<Block> blocks;
-    uint32_t firstBlock = 0;  // the number of blocks.front(); wraps as the starts' numbers do
-    // A deque grows without copying what it holds: no pause on a long log.
-    std::deque<Start> starts;
+    // Where each line starts in its block. A deque grows without copying what
+    // it holds: no pause on a long log.
+    std::deque<uint32_t> starts;
+    uint64_t droppedLines = 0;
+    // The last block dropped, of the usual size, for the next block: freed
+    // and allocated again at each turn, a 64 KB block went through the heap
+    // with every 2,500 lines or so.
+    Block spare;
+    size_t allocated = 0;
     size_t chars = 0;
 };

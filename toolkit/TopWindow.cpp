@@ -20,3 +20,12 @@ TopWindow& TopWindow::MaximizeBox(bool b)
     ApplyFlags();
     return *this;
 }
+
+void TopWindow::ShownMayHaveChanged()
+{
+    const bool shown = IsShown();
+    if (shown == wasShown)
+        return;
+    wasShown = shown;
+    WhenShownChanged();
+}

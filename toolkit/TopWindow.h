@@ -44,15 +44,21 @@ public:
     // restored if minimized, raised and activated.
     void Hide();
     void Show();
+    // Fired when IsShown changes, whoever changed it: the program, or the
+    // window manager minimizing or restoring the window.
+    Event<> WhenShownChanged;
 
 private:
     class Frame;
     void ApplyFlags();
     void Resized();
+    // Fires WhenShownChanged when IsShown differs from what it said last.
+    void ShownMayHaveChanged();
 
     Frame* frame;
     Size minSize;
     bool sizeable = false;
     bool minimizeBox = false;
     bool maximizeBox = false;
+    bool wasShown = false;
 };

@@ -189,14 +189,17 @@ struct MediaControls::Connection final : QDBusVirtualObject {
         if (member == QLatin1String("GetMachineId"))
             return Reply(connection, message, QString::fromLatin1(QDBusConnection::localMachineId()));
         // Play, Pause and Stop press the button only when that changes
-        // something; PlayPause always does, as the button itself. The rest
-        // do nothing: nothing can seek, go next or back, raise or quit.
+        // something; PlayPause always does, as the button itself. Raise
+        // shows the window. The rest do nothing: nothing can seek, go next
+        // or back, or quit.
         if (member == QLatin1String("Play"))
             Press(false);
         else if (member == QLatin1String("Pause") || member == QLatin1String("Stop"))
             Press(true);
         else if (member == QLatin1String("PlayPause"))
             player.post([pressRun = player.pressRun] { pressRun(); });
+        else if (member == QLatin1String("Raise"))
+            player.post([raise = player.raise] { raise(); });
         return Reply(connection, message, {});
     }
 
@@ -268,7 +271,7 @@ struct MediaControls::Connection final : QDBusVirtualObject {
     {
         if (interface.name == kRoot) {
             return {{"CanQuit", false},
-                    {"CanRaise", false},
+                    {"CanRaise", true},
                     {"HasTrackList", false},
                     {"Identity", QStringLiteral("Tallomir")},
                     {"DesktopEntry", QStringLiteral("tallomir")},

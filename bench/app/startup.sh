@@ -5,6 +5,8 @@
 # turn, with a third that also shows a line of text. All see the same ALSA
 # configuration: one null device. Also the processor time each used up to
 # the map, which a busy machine does not stretch as it stretches the wall time.
+# A session bus runs, as on a desktop: the program takes its folder's name
+# there (one player per folder) before it builds its window.
 #   startup.sh BUILD_DIR [RUNS] [PROGRAM]   (PROGRAM: another build's tallomir)
 set -eu
 
@@ -18,6 +20,7 @@ session_open
 work=$session
 session_xvfb
 session_null
+session_bus
 cp -r "$here/../../demo" "$work/voices"
 cd "$work/voices"
 

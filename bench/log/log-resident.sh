@@ -6,7 +6,10 @@
 # clients and streams per voice depend on whether a slot keeps its stream).
 # After a settling minute the resident size is sampled every second and its
 # floor's trend taken (bench/support).
-# Usage: log-resident.sh TALLOMIR DEMO_DIR [SECONDS]
+# Once the view is full (a build with a small TALLOMIR_LOG_LINES), its two
+# 64 KB blocks still fill for about 1,300 voices of 50 ms before they turn
+# over: SETTLE=780 (seconds) lets them.
+# Usage: [SETTLE=SECONDS] log-resident.sh TALLOMIR DEMO_DIR [SECONDS]
 set -euo pipefail
 program=$(realpath "$1") demo=$(realpath "$2") seconds=${3:-600}
 
@@ -20,6 +23,6 @@ session_pulse
 session_bus
 start_program "$program" "$demo"
 run_short_waits
-sleep 60
+sleep "${SETTLE:-60}"
 sample_resident "$app_pid" "$seconds" voices
 floor_trend ""

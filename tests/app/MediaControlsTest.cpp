@@ -33,6 +33,7 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 struct FakePlayer {
     bool running = false;
     int presses = 0;
+    int raises = 0;
     std::string voice;
     double volume = 1.0;
     Event<> changed;
@@ -57,6 +58,7 @@ struct FakePlayer {
                     volume = v;
                     changed();
                 },
+                [this] { ++raises; },
                 changed};
     }
 
@@ -115,6 +117,7 @@ TEST_F(MediaControlsTest, EachCallAnswersByTheBookAndChangesOnlyWhatItSays)
         QVariantList args;
         QString error;  // empty: a plain reply
         bool runningAfter;
+        bool raises = false;  // the window shown and brought to the front
     };
     const QString trackId = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
     const Case cases[] = {
@@ -126,15 +129,16 @@ TEST_F(MediaControlsTest, EachCallAnswersByTheBookAndChangesOnlyWhatItSays)
         {false, kPlayer, "Stop", {}, "", false},
         {false, kPlayer, "PlayPause", {}, "", true},
         {true, kPlayer, "PlayPause", {}, "", false},
-        // CanGoNext, CanGoPrevious, CanSeek, CanQuit, CanRaise are false and
-        // no URI scheme is supported: these do nothing.
+        // CanGoNext, CanGoPrevious, CanSeek and CanQuit are false and no URI
+        // scheme is supported: these do nothing.
         {true, kPlayer, "Next", {}, "", true},
         {true, kPlayer, "Previous", {}, "", true},
         {true, kPlayer, "Seek", {qlonglong(5000000)}, "", true},
         {true, kPlayer, "SetPosition", {QVariant::fromValue(QDBusObjectPath(trackId)), qlonglong(0)}, "", true},
         {false, kPlayer, "OpenUri", {QStringLiteral("file:///tmp/a.wav")}, "", false},
         {true, kRoot, "Quit", {}, "", true},
-        {true, kRoot, "Raise", {}, "", true},
+        // CanRaise is true: Raise shows the window, and only that.
+        {true, kRoot, "Raise", {}, "", true, true},
         // A member known elsewhere, on an interface that is not served.
         {true, "org.example.Remote", "Stop", {}, "org.freedesktop.DBus.Error.UnknownInterface", true},
         {true, kPlayer, "Quit", {}, "org.freedesktop.DBus.Error.UnknownMethod", true},
@@ -170,6 +174,7 @@ TEST_F(MediaControlsTest, EachCallAnswersByTheBookAndChangesOnlyWhatItSays)
         if (player.running != c.runningBefore)
             player.View().pressRun();
         const int pressesBefore = player.presses;
+        const int raisesBefore = player.raises;
 
         const QDBusMessage reply = Call(c.interface, c.member, c.args);
         if (c.error.isEmpty())
@@ -178,9 +183,12 @@ TEST_F(MediaControlsTest, EachCallAnswersByTheBookAndChangesOnlyWhatItSays)
             EXPECT_EQ(reply.errorName().toStdString(), c.error.toStdString()) << qPrintable(what);
         EXPECT_EQ(player.running, c.runningAfter) << qPrintable(what);
         EXPECT_EQ(player.presses - pressesBefore, c.runningAfter != c.runningBefore ? 1 : 0) << qPrintable(what);
+        EXPECT_EQ(player.raises - raisesBefore, c.raises ? 1 : 0) << qPrintable(what);
         EXPECT_EQ(Get(kPlayer, "PlaybackStatus").toString().toStdString(), c.runningAfter ? "Playing" : "Stopped")
             << qPrintable(what);
     }
+    EXPECT_TRUE(Get(kRoot, "CanRaise").toBool()) << "Raise shows the window";
+    EXPECT_FALSE(Get(kRoot, "CanQuit").toBool()) << "Quit does nothing";
 }
 
 TEST_F(MediaControlsTest, IntrospectionListsEveryMemberOfBothInterfaces)

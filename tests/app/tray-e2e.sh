@@ -6,9 +6,11 @@
 # template, Show/Hide window and Quit act on the real program, and so does a
 # click on the icon. Where no tray host exists, --hidden starts the window
 # minimized and the log says so; the close box still ends the program.
-# Usage: tray-e2e.sh TALLOMIR XCLOSE DEMO_DIR
+# The menu's Show/Hide follows the window when the window manager minimizes
+# it, and the media controls' Raise brings a hidden window back.
+# Usage: tray-e2e.sh TALLOMIR XCLOSE DEMO_DIR XMINIMIZE
 set -euo pipefail
-program=$(realpath "$1") xclose=$(realpath "$2") demo=$(realpath "$3")
+program=$(realpath "$1") xclose=$(realpath "$2") demo=$(realpath "$3") xminimize=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/reader-session.sh"
 need "x11-utils" xprop
@@ -61,13 +63,29 @@ menu | grep -q "while asleep \[x\]" && menu | grep -q "while awake \[ \]" || fai
 sni click "$item" "Show window"
 wait_for 10 visible || fail "Show window did not show it"
 wait_for 5 eval 'menu | grep -q "Hide window"' || fail "shown, the menu offers: $(menu)"
+# Minimized by the window manager, the window is out of sight: the menu
+# offers to show it, and showing it restores it.
+"$xminimize" "$(main_window)"
+wait_for 10 eval 'menu | grep -q "Show window"' || fail "minimized by the window manager, the menu offers: $(menu)"
+sni click "$item" "Show window"
+wait_for 10 visible || fail "Show window did not restore the minimized window"
+wait_for 5 eval 'menu | grep -q "Hide window"' || fail "restored, the menu offers: $(menu)"
 sni click "$item" "Hide window"
 wait_for 10 eval '! visible' || fail "Hide window did not hide it"
+# The media controls' Raise shows the hidden window, and the menu follows.
+mpris_root() { gdbus call --session --dest org.mpris.MediaPlayer2.tallomir --object-path /org/mpris/MediaPlayer2 "$@"; }
+[ "$(mpris_root --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 CanRaise)" = "(<true>,)" ] ||
+    fail "CanRaise: $(mpris_root --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 CanRaise)"
+mpris_root --method org.mpris.MediaPlayer2.Raise >/dev/null || fail "Raise failed"
+wait_for 10 visible || fail "Raise did not show the window"
+wait_for 5 eval 'menu | grep -q "Hide window"' || fail "raised, the menu offers: $(menu)"
+sni click "$item" "Hide window"
+wait_for 10 eval '! visible' || fail "Hide window did not hide the raised window"
 sni activate "$item"
 wait_for 10 visible || fail "a click on the icon did not show the window"
 sni activate "$item"
 wait_for 10 eval '! visible' || fail "a second click on the icon did not hide the window"
-echo "tray-e2e: a template, Show/Hide window and a click on the icon act on the window"
+echo "tray-e2e: a template, Show/Hide window, a minimize, Raise and a click on the icon act on the window, the menu following"
 
 sni click "$item" Quit
 status=0

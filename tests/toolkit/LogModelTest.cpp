@@ -119,6 +119,28 @@ TEST(LogLines, DropsTheOldestLinesAndKeepsTheRestWhole)
     EXPECT_EQ(log.Text(), "after\n");
 }
 
+// A full view sheds a line for each it takes: once it has turned over, the
+// blocks its dropped lines free carry the new ones, and no block is
+// allocated again (a block freed and another allocated at each turn left the
+// heap fragmented, growing with the voices).
+TEST(LogLines, AFullLogTurnsOverWithoutAllocatingBlocks)
+{
+    for (const size_t kept : {200u, 5'000u}) {
+        LogLines log;
+        size_t turnedOver = 0;
+        for (int i = 0; i < 200'000; ++i) {
+            log.Append("Started voice 1 file: while awake/voice " + std::to_string(i) + ".wav\n");
+            if (log.LineCount() - 1 > kept)
+                log.DropFirst(log.LineCount() - 1 - kept);
+            if (i == 50'000)
+                turnedOver = log.BlocksAllocated();
+        }
+        EXPECT_EQ(log.BlocksAllocated(), turnedOver) << kept << " lines kept";
+        EXPECT_EQ(log.LineCount(), kept + 1);
+        EXPECT_EQ(log.Line(kept - 1), "Started voice 1 file: while awake/voice 199999.wav");
+    }
+}
+
 // Four lines and the open one, in a view of two rows scrolled to show lines
 // 1 and 2; rows of 10 pixels below a margin of 4, 10 pixels a column.
 constexpr int kMargin = 4;

@@ -6,9 +6,11 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -79,6 +81,7 @@ public:
     std::function<void()> onResize;
     std::function<void()> onMove;
     std::function<void()> onClose;
+    std::function<void()> onShownChange;
 
     // From a close until the window is opened again: the program is ending.
     void SetClosing(bool closing) { setProperty(kClosingProperty, closing); }
@@ -116,6 +119,28 @@ protected:
             onMove();
     }
 
+    // Shown, hidden, minimized or restored, by the program or by the window manager.
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (onShownChange)
+            onShownChange();
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (onShownChange)
+            onShownChange();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && onShownChange)
+            onShownChange();
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         event->accept();
@@ -142,6 +167,7 @@ TopWindow::TopWindow() : Ctrl(ToNative(new Frame)), frame(static_cast<Frame*>(Wi
         WhenPlaced();
     };
     frame->onMove = [this] { WhenPlaced(); };
+    frame->onShownChange = [this] { ShownMayHaveChanged(); };
     ApplyFlags();
 }
 
@@ -150,6 +176,7 @@ TopWindow::~TopWindow()
     frame->onResize = nullptr;
     frame->onMove = nullptr;
     frame->onClose = nullptr;
+    frame->onShownChange = nullptr;
 }
 
 TopWindow& TopWindow::Title(const std::string& title)

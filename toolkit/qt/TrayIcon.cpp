@@ -35,6 +35,9 @@ struct TrayIcon::Native {
     // Kept: the looks are drawn once.
     QIcon running = IconOf(Look::Running);
     QIcon stopped = IconOf(Look::Stopped);
+    // Set at every voice: the desktop is told only of a change (an icon
+    // goes over D-Bus whole, and some hosts have it written to a file).
+    Look look = Look::Stopped;
 };
 
 TrayIcon::TrayIcon() : native(std::make_unique<Native>())
@@ -56,9 +59,20 @@ bool TrayIcon::Show()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void TrayIcon::SetLook(Look look) { native->icon.setIcon(look == Look::Running ? native->running : native->stopped); }
+void TrayIcon::SetLook(Look look)
+{
+    if (look == native->look)
+        return;
+    native->look = look;
+    native->icon.setIcon(look == Look::Running ? native->running : native->stopped);
+}
 
-void TrayIcon::SetTooltip(const std::string& text) { native->icon.setToolTip(QString::fromStdString(text)); }
+void TrayIcon::SetTooltip(const std::string& text)
+{
+    const QString tip = QString::fromStdString(text);
+    if (tip != native->icon.toolTip())
+        native->icon.setToolTip(tip);
+}
 
 void TrayIcon::SetMenu(std::vector<TrayMenuItem> items)
 {

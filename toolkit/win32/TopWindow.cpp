@@ -94,6 +94,14 @@ private:
             if (owner)
                 owner->WhenPlaced();
             return 0;
+        case WM_WINDOWPOSCHANGED: {
+            // Shown, hidden, minimized or restored, by the program or by the
+            // user; the default sends WM_SIZE and WM_MOVE.
+            result = DefWindowProcW(window, message, wParam, lParam);
+            if (owner)
+                owner->ShownMayHaveChanged();
+            return result;
+        }
         case WM_GETMINMAXINFO:
             if (owner && owner->minSize.cx > 0) {
                 const SIZE outer = OuterSize(window, owner->minSize);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -153,7 +155,11 @@ bool TrayIcon::Show()
 
 void TrayIcon::SetLook(Look look)
 {
-    native->data.hIcon = look == Look::Running ? native->running : native->stopped;
+    // Called at every voice: the taskbar is told only of a change.
+    const HICON icon = look == Look::Running ? native->running : native->stopped;
+    if (icon == native->data.hIcon)
+        return;
+    native->data.hIcon = icon;
     if (native->shown)
         Shell_NotifyIconW(NIM_MODIFY, &native->data);
 }
@@ -163,6 +169,8 @@ void TrayIcon::SetTooltip(const std::string& text)
     const std::wstring tip = Wide(text);
     // The system's tooltip holds 127 characters and a terminating zero.
     const size_t length = std::min(tip.size(), std::size(native->data.szTip) - 1);
+    if (std::wstring_view(native->data.szTip) == std::wstring_view(tip.data(), length))
+        return;
     std::copy_n(tip.begin(), length, native->data.szTip);
     native->data.szTip[length] = L'\0';
     if (native->shown)

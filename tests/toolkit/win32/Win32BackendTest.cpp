@@ -3,7 +3,8 @@
 // box and the long text's own box alike, owned by the window, whose lines
 // break at each line feed; a user's choice in a drop list reaches its action;
 // the window's frame fits its style once it opens, and the window and its
-// log's rows follow a monitor of another scale; a double click in the log
+// log's rows follow a monitor of another scale; it tells when the user
+// minimizes or restores it; a double click in the log
 // takes the word as on Linux; a command line's answer with nowhere to be
 // read is a box; UTF-8 beyond the Basic Multilingual Plane reaches the
 // system and comes back whole.
@@ -193,6 +194,21 @@ TEST(Win32TopWindow, ItsFrameFitsItsStyleOnceOpened)
     window.Open();
     EXPECT_TRUE(frameFits(Hwnd(window)));
     EXPECT_EQ(window.GetSize(), layout);
+}
+
+TEST(Win32TopWindow, TellsWhenTheUserMinimizesOrRestoresIt)
+{
+    // The title bar's buttons send these: the program's tray menu must
+    // follow a window it did not minimize itself.
+    TopWindow window;
+    window.MinimizeBox();
+    std::vector<bool> told;
+    window.WhenShownChanged << [&] { told.push_back(window.IsShown()); };
+    window.Open();
+    SendMessageW(Hwnd(window), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SendMessageW(Hwnd(window), WM_SYSCOMMAND, SC_RESTORE, 0);
+    window.Hide();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST(Win32TopWindow, FollowsAMonitorOfAnotherScale)
