@@ -94,16 +94,30 @@ void AppMain()
     LogFile logFile = LogFile::ForUser([&window](const std::string& line) { window.AppendLog(line); });
     logFile.Write(window.text.GetText());
     logFile.Follow(window.WhenLogLine);
-    const MediaControls mediaControls(PlayerViewOf(window));
     const WindowDesk desk(window);
-    PlayerTray tray(window, desk.Desk());
-    if (channel)
-        channel->Serve([&](const Request& request) { return tray.Carry(request); },
-                       [&window](std::function<void()> callback) { window.PostCallback(std::move(callback)); });
+    std::optional<MediaControls> mediaControls;
+    std::optional<PlayerTray> tray;
+    // The icon, the media controls and later starts' requests: each costs
+    // the session bus a round trip or more, so a window that shows waits for
+    // none of them. A hidden one needs the icon first, to know a tray is there.
+    auto reach = [&] {
+        mediaControls.emplace(PlayerViewOf(window));
+        tray.emplace(window, desk.Desk());
+        if (channel)
+            channel->Serve([&](const Request& request) { return tray->Carry(request); },
+                           [&window](std::function<void()> callback) { window.PostCallback(std::move(callback)); });
+    };
+    TopWindow::Start start = TopWindow::Start::Shown;
+    if (options.hidden) {
+        reach();
+        start = tray->StartHidden(true);
+    } else {
+        window.PostCallback(reach);
+    }
     // Pressed once the event loop runs, that is once the window is up.
     if (options.run)
         window.PostCallback([&window] { window.RunClicked(); });
-    window.Run(tray.StartHidden(options.hidden));
+    window.Run(start);
     // Closed: the folder is free for a new player at once, and no request
     // reaches a window on its way out.
     channel.reset();
