@@ -4,7 +4,9 @@
 # sink, counted as the sink's new streams (one per voice). After a settling
 # minute the resident size is sampled every second and its floor's trend
 # taken (bench/support); every minute a line shows where the pages are.
-#   log-resident.sh WINDOWS_BUILD [SECONDS]
+# SETTLE (seconds) lengthens the settling, as in bench/log/log-resident.sh:
+# the heap and a full view's blocks settle over several minutes.
+# Usage: [SETTLE=SECONDS] log-resident.sh WINDOWS_BUILD [SECONDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-600}
@@ -24,7 +26,7 @@ press 418 13; xdotool key End BackSpace BackSpace BackSpace; xdotool type 2  # M
 press 44 14
 
 voices() { grep -c "'new' on sink-input" "$session/events.txt" || true; }
-sleep 60
+sleep "${SETTLE:-60}"
 sample_resident "$app_pid" "$seconds" voices
 close_program program
 floor_trend " under Wine"
