@@ -216,7 +216,12 @@ load-module module-native-protocol-unix socket=$session/run/native auth-anonymou
 load-module module-null-sink sink_name=$sink rate=44100 channels=2 format=s16le norewinds=1
 set-default-sink $sink
 PA
-    export PULSE_SERVER=unix:$session/run/native
+    # Blocks go over the socket, not shared memory: PulseAudio 16 aborts
+    # (memblock.c stat_remove) after handing a block from one client's memfd
+    # pool to the monitor's recorder, and POSIX shared memory lost a race
+    # ("Invalid shared memory segment size") in 1,800 short streams.
+    printf 'enable-shm = no\n' >"$session/client.conf"
+    export PULSE_SERVER=unix:$session/run/native PULSE_CLIENTCONFIG=$session/client.conf
     pulse_alsa
     pulse start
 }
@@ -229,7 +234,7 @@ pulse() {
         # A killed daemon leaves its socket behind.
         rm -f "$session/run/native"
         # Its own session, so that a test that kills it hits nothing else.
-        setsid pulseaudio -n -F "$session/sink.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit=yes \
+        setsid pulseaudio -n -F "$session/sink.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --disable-shm=yes \
             --log-target="file:$session/pulse.log" </dev/null >/dev/null 2>&1 &
         remember pulse $!
         wait_for 10 pactl info || { cat "$session/pulse.log" >&2 2>/dev/null; echo "session: PulseAudio did not come up" >&2; return 1; } ;;
