@@ -69,7 +69,7 @@ bool SoundSlot::PlayFile(const std::string& path, int64_t tag, int device)
 {
     // Close before touching the samples: only then has the audio thread let go.
     CloseStream();
-    samples.Release();
+    samples.Clear();
     position = 0;
     level = {};
 
@@ -107,7 +107,7 @@ bool SoundSlot::PlayFile(const std::string& path, int64_t tag, int device)
 
     if (!opened) {
         level = {};
-        samples.Release();
+        samples.Clear();
         ReportFailure(failureReport, kStreamOpenFailed + ReadableName(path));
         return false;
     }
@@ -117,7 +117,7 @@ bool SoundSlot::PlayFile(const std::string& path, int64_t tag, int device)
     if (!stream.Start()) {
         level = {};
         CloseStream();
-        samples.Release();
+        samples.Clear();
         ReportFailure(failureReport, kStreamOpenFailed + ReadableName(path));
         return false;
     }
@@ -139,7 +139,7 @@ void SoundSlot::RestIfIdle()
         return;
     RestStream();
     // A kept stream has stopped calling back: its samples may go all the same.
-    samples.Release();
+    samples.Trim(kKeptSampleBytes);
     position = 0;
 }
 

@@ -25,8 +25,8 @@ public:
     void Abort();
     // GUI thread. Lets the stream of a voice that has ended or was aborted
     // rest (SoundStream::Rest: closed where an open stream costs CPU while it
-    // plays nothing, else left to the next voice), and its samples go. A
-    // sounding voice is left alone.
+    // plays nothing, else left to the next voice), and its samples go (their
+    // storage up to kKeptSampleBytes stays). A sounding voice is left alone.
     void RestIfIdle();
 
     // Runs once on the audio thread when a playback ends (ran out, aborted or
@@ -52,6 +52,11 @@ public:
 
     // Clipping and dithering off: the file's samples go out as they are.
     static constexpr unsigned long kStreamFlags = 3;
+    // The samples' storage stays with the slot for the next voice up to this
+    // size: voices of some tens of KB freed and taken anew between the log's
+    // blocks left holes in the Windows heap that no later block fitted, and
+    // the working set grew by hundreds of bytes per voice.
+    static constexpr size_t kKeptSampleBytes = size_t{1} << 20;
     // Keeps a stream whose host reports no usable times from playing silence
     // forever after its data; well beyond the ~0.7 s that a stream asking for
     // half a second of latency may hold queued.

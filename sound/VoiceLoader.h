@@ -18,7 +18,8 @@ void ReportFailure(const FailureReport& report, const std::string& text);
 bool OpenVoiceFile(WavSoundFile& file, const std::string& path, const FailureReport& report = {});
 
 // Reads exactly file.dataSize bytes (never the pad byte) into samples with one
-// read into one allocation of that size. False, samples empty, after reporting
+// read: into the storage samples holds when it is large enough, else into one
+// allocation of that size. False, samples empty, after reporting
 // "Can't read sound file: " and the path.
 bool ReadSampleData(WavSoundFile& file, const std::string& path, SampleBuffer& samples,
                     const FailureReport& report = {});
@@ -27,11 +28,13 @@ bool ReadSampleData(WavSoundFile& file, const std::string& path, SampleBuffer& s
 // the benchmarks run the very read the program does.
 inline bool ReadSampleBytes(WavSoundFile& file, SampleBuffer& samples)
 {
-    samples.Release();
+    samples.Clear();
     const uint32_t n = file.dataSize;
     // Refuse a chunk the file cannot hold before allocating its claimed size.
-    if (!file.GetFile() || n > SampleBuffer::kMaxBytes || n > file.BytesAfterDataStart())
+    if (!file.GetFile() || n > SampleBuffer::kMaxBytes || n > file.BytesAfterDataStart()) {
+        samples.Release();
         return false;
+    }
     if (!samples.Allocate(n))
         return false;
     if (n > 0 && std::fread(samples.Data(), 1, n, file.GetFile()) != n) {

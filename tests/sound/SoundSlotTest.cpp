@@ -617,4 +617,46 @@ TEST_F(SoundSlotTest, AnEndedVoicesStreamIsClosedAtOnceOrByTheNextVoiceAsItsHost
     }
 }
 
+// Voices freed and taken anew between the log's blocks fragment the heap, so
+// an ended voice's storage serves the next voice that fits it; a voice past
+// the cap gives its storage back when it rests.
+TEST_F(SoundSlotTest, AnEndedVoicesStorageServesTheNextVoiceUpToTheCap)
+{
+    auto slot = Slot();
+    struct Step {
+        const char* name;
+        size_t bytes;
+        size_t capacity;    // while the voice plays
+        size_t keptAtRest;  // once it has rested
+    };
+    const size_t large = SoundSlot::kKeptSampleBytes + 4;
+    const Step steps[] = {
+        {"first voice", 3000, 3000, 3000},
+        {"smaller voice", 2000, 3000, 3000},
+        {"larger voice", 4000, 4000, 4000},
+        {"voice past the cap", large, large, 0},
+        {"small voice after it", 100, 100, 100},
+    };
+    const uint8_t* before = nullptr;
+    int tag = 0;
+    for (const Step& step : steps) {
+        const Bytes data = wavbuilder::Ramp(step.bytes, ++tag);
+        ASSERT_TRUE(slot->PlayFile(Wave(kMono16, data), tag, kSpeakers)) << step.name;
+        EXPECT_EQ(slot->Samples().Capacity(), step.capacity) << step.name;
+        if (step.capacity > step.bytes) {
+            EXPECT_EQ(slot->Samples().Data(), before) << step.name << ": not the storage the slot held";
+        }
+        before = slot->Samples().Data();
+        const Bytes out = PlayOut(2000);
+        ASSERT_GE(out.size(), data.size()) << step.name;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin())) << step.name;
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(data.size()), out.end(),
+                                [](uint8_t b) { return b == 0; }))
+            << step.name << ": the voice before it sounds on in the storage";
+        slot->RestIfIdle();
+        EXPECT_TRUE(slot->Samples().IsEmpty()) << step.name;
+        EXPECT_EQ(slot->Samples().Capacity(), step.keptAtRest) << step.name;
+    }
+}
+
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(VoiceLoaderTest, LoadsExactlyTheDataChunksBytesInOneAllocation)
         {"empty data chunk", PcmWav(1, 8000, 8, {}), {}},
     };
     for (const Case& c : cases) {
-        HoldOldRecording();
+        samples.Release();
         const std::string path = Write(c.file);
         WavSoundFile file;
         ASSERT_TRUE(OpenVoiceFile(file, path)) << c.name;
@@ -94,6 +94,30 @@ TEST_F(VoiceLoaderTest, LoadsExactlyTheDataChunksBytesInOneAllocation)
         EXPECT_EQ(probe.Largest(), c.samples.size()) << c.name << ": not one allocation at the final size";
         EXPECT_EQ(std::ftell(file.GetFile()), start + long(c.samples.size())) << c.name << ": read past the data";
         EXPECT_TRUE(prompts.Boxes().empty()) << c.name;
+    }
+}
+
+// The storage a slot holds serves every recording that fits it, with none of
+// the old recording's bytes counted; a larger one takes one allocation.
+TEST_F(VoiceLoaderTest, HeldStorageServesARecordingThatFitsIt)
+{
+    struct Case { const char* name; Bytes samples; size_t allocated; };
+    const Case cases[] = {
+        {"smaller", Ramp(33, 5), 0},
+        {"empty", {}, 0},
+        {"as large", Ramp(64, 7), 0},
+        {"larger", Ramp(65, 3), 65},
+    };
+    for (const Case& c : cases) {
+        HoldOldRecording();
+        const std::string path = Write(PcmWav(1, 8000, 8, c.samples));
+        WavSoundFile file;
+        ASSERT_TRUE(OpenVoiceFile(file, path)) << c.name;
+        AllocationProbe probe;
+        ASSERT_TRUE(ReadSampleData(file, path, samples)) << c.name;
+        EXPECT_EQ(Loaded(), c.samples) << c.name;
+        EXPECT_EQ(probe.Largest(), c.allocated) << c.name;
+        EXPECT_EQ(samples.Capacity(), std::max<size_t>(64, c.samples.size())) << c.name;
     }
 }
 
