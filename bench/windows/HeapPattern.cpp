@@ -2,10 +2,10 @@
 // the log's lines kept (LogLines, as the view keeps them) beside a sample
 // buffer of 35-62 KB per voice (the demo voices' sizes), written whole and
 // freed two voices later (three slots play at once). Prints the working set's
-// growth per voice with the buffers taken three ways: from the C heap, as the
-// program takes them; from pages of their own (VirtualAlloc); and kept by
-// each slot, allocated anew only for a larger voice. The log's own share is
-// what the lines hold: their bytes and four more each.
+// growth per voice with the buffers taken three ways: anew from the C heap
+// for each voice; from pages of their own (VirtualAlloc); and kept by each
+// slot, allocated anew only for a larger voice, as the program keeps them.
+// The log's own share is what the lines hold: their bytes and four more each.
 //   heap_pattern heap|pages|kept [VOICES] [SEED]   (bench/windows/heap-pattern.sh runs all three)
 #include "LogLines.h"
 
