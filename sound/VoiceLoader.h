@@ -28,7 +28,6 @@ bool ReadSampleData(WavSoundFile& file, const std::string& path, SampleBuffer& s
 // the benchmarks run the very read the program does.
 inline bool ReadSampleBytes(WavSoundFile& file, SampleBuffer& samples)
 {
-    samples.Clear();
     const uint32_t n = file.dataSize;
     // Refuse a chunk the file cannot hold before allocating its claimed size.
     if (!file.GetFile() || n > SampleBuffer::kMaxBytes || n > file.BytesAfterDataStart()) {
