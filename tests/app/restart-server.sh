@@ -28,10 +28,10 @@ pipewire)
     for name in pipewire-pulse wireplumber pipewire; do end "$name" KILL; done
     session_start pipewire env XDG_RUNTIME_DIR="$session/pipewire" pipewire
     wait_for 10 test -S "$session/pipewire/pipewire-0" || fail "pipewire did not come back"
-    session_start wireplumber env XDG_RUNTIME_DIR="$session/wireplumber" wireplumber
+    session_wireplumber
     start_pipewire_pulse
-    pactl load-module module-null-sink sink_name=$sink >/dev/null
-    pactl set-default-sink $sink
+    pactl load-module module-null-sink sink_name=$sink >/dev/null || fail "no null sink after the restart"
+    pactl set-default-sink $sink || fail "the null sink cannot be made the default after the restart"
     XDG_RUNTIME_DIR="$session/pipewire" pw-metadata -n settings 0 clock.force-rate 44100 >/dev/null ;;
 *) fail "restart-server.sh: no server $1" ;;
 esac

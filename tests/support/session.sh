@@ -260,6 +260,15 @@ session_bus() {
     export DBUS_SESSION_BUS_ADDRESS=$(cat "$session/bus.address")
 }
 
+# Until the session manager has made the default metadata, pipewire-pulse
+# answers set-default-sink with "Not supported": a started wireplumber is only
+# of use once that is there, at the session's start and after a restart.
+session_wireplumber() {
+    session_start wireplumber env XDG_RUNTIME_DIR="$session/wireplumber" wireplumber
+    wait_for 30 eval 'XDG_RUNTIME_DIR="$session/pipewire" pw-metadata -n default | grep -q "Found \"default\" metadata"' ||
+        fail "wireplumber made no default metadata"
+}
+
 session_pipewire() {
     need "pipewire wireplumber pipewire-pulse pulseaudio-utils" pipewire wireplumber pipewire-pulse pactl pw-metadata
     session_bus
@@ -269,11 +278,7 @@ session_pipewire() {
     export PIPEWIRE_RUNTIME_DIR=$session/pipewire PULSE_SERVER=unix:$session/pulse/pulse/native
     session_start pipewire env XDG_RUNTIME_DIR="$session/pipewire" pipewire
     wait_for 10 test -S "$session/pipewire/pipewire-0" || fail "pipewire did not come up"
-    session_start wireplumber env XDG_RUNTIME_DIR="$session/wireplumber" wireplumber
-    # Until the session manager has made the default metadata, pipewire-pulse
-    # answers set-default-sink with "Not supported".
-    wait_for 30 eval 'XDG_RUNTIME_DIR="$session/pipewire" pw-metadata -n default | grep -q "Found \"default\" metadata"' ||
-        fail "wireplumber made no default metadata"
+    session_wireplumber
     session_start pipewire-pulse env XDG_RUNTIME_DIR="$session/pulse" pipewire-pulse
     wait_for 10 pactl info || fail "pipewire-pulse did not come up"
     pactl info | grep -q "on PipeWire" || fail "the sound server is not PipeWire: $(pactl info | grep 'Server Name')"
