@@ -33,11 +33,24 @@ fs::path KeptSettings::UserFile(std::string& missing)
     return folder.empty() ? folder : folder / kSettingsFileName;
 }
 
-KeptSettings::KeptSettings(qndTallomirAPort& window, fs::path file, bool withTemplate, bool withLoudness)
+std::string KeptSettings::FolderKey(const fs::path& folder)
+{
+    std::error_code error;
+    fs::path real = fs::canonical(folder, error);
+    if (error)
+        real = fs::absolute(folder, error).lexically_normal();
+    const std::u8string name = real.generic_u8string();
+    return {name.begin(), name.end()};
+}
+
+KeptSettings::KeptSettings(qndTallomirAPort& window, fs::path file, bool withTemplate, bool withLoudness,
+                           const fs::path& folder)
     : window(window), file(std::move(file))
 {
     if (this->file.empty())
         return;
+    std::error_code error;
+    folderKey = FolderKey(folder.empty() ? fs::current_path(error) : folder);
     Restore(withTemplate, withLoudness);
     window.minRandSec.WhenAction << [this] { WaitsEdited(); };
     window.maxRandSec.WhenAction << [this] { WaitsEdited(); };
@@ -47,7 +60,7 @@ KeptSettings::KeptSettings(qndTallomirAPort& window, fs::path file, bool withTem
         if (by != qndTallomirAPort::Chooser::Person)
             return;
         settings.templateName = this->window.curTemplate.GetData();
-        Save();
+        Save({SettingsChange::Key::Template, {}});
     };
     window.WhenPlaced << [this] { Placed(); };
     // Posted callbacks run once the event loop runs, that is once the window
@@ -59,13 +72,13 @@ KeptSettings::~KeptSettings()
 {
     TimerQueue::Instance().KillAll(this);
     if (placeSavePending)
-        Save();
+        Save({SettingsChange::Key::Window, {}});
 }
 
 void KeptSettings::Restore(bool withTemplate, bool withLoudness)
 {
     std::string problem;
-    settings = LoadSettings(file, problem);
+    settings = LoadSettings(file, folderKey, problem);
     if (!problem.empty())
         window.AppendLog(ReadableName(problem) + "\n");
     // Before the template: its voices are measured ahead for this target.
@@ -124,11 +137,12 @@ void KeptSettings::WaitsEdited()
     if (!minSec.IsNumber() || !maxSec.IsNumber())
         return;
     const Waits waits{minSec.number, maxSec.number};
-    Waits& kept = settings.waits[window.curTemplate.GetData().value_or(std::string())];
+    const std::string folder = window.curTemplate.GetData().value_or(std::string());
+    Waits& kept = settings.waits[folder];
     if (kept == waits)
         return;
     kept = waits;
-    Save();
+    Save({SettingsChange::Key::Waits, folder});
 }
 
 void KeptSettings::DeviceChosen()
@@ -137,7 +151,7 @@ void KeptSettings::DeviceChosen()
     if (name.empty())
         return;
     settings.device = name;
-    Save();
+    Save({SettingsChange::Key::Device, {}});
 }
 
 void KeptSettings::Placed()
@@ -151,14 +165,14 @@ void KeptSettings::Placed()
     placeSavePending = true;
     TimerQueue::Instance().Set(this, kPlaceSaveDelayMs, [this] {
         placeSavePending = false;
-        Save();
+        Save({SettingsChange::Key::Window, {}});
     });
 }
 
-void KeptSettings::Save()
+void KeptSettings::Save(const SettingsChange& change)
 {
     std::string problem;
-    if (SaveSettings(file, settings, problem)) {
+    if (SaveSettings(file, folderKey, settings, change, problem)) {
         saveFailed = false;
         return;
     }

@@ -1,6 +1,7 @@
 #include "LogFile.h"
 
 #include "DaySchedule.h"
+#include "RegularFile.h"
 #include "UserFolders.h"
 #include "Utf8.h"
 
@@ -65,9 +66,14 @@ std::optional<int64_t> DayOfFileName(const std::string& name)
 } // namespace
 
 LogFile::LogFile(fs::path folder, std::function<int64_t()> wallMs, std::function<void(const std::string&)> tell,
-                 std::string noFolder)
-    : folder(std::move(folder)), wallMs(std::move(wallMs)), tell(std::move(tell)), noFolder(std::move(noFolder))
+                 std::string noFolder, std::string player)
+    : folder(std::move(folder)), wallMs(std::move(wallMs)), tell(std::move(tell)), noFolder(std::move(noFolder)),
+      player(std::move(player))
 {
+    if (this->player.empty()) {
+        std::error_code error;
+        this->player = PathText(fs::current_path(error).filename());
+    }
 }
 
 LogFile::~LogFile()
@@ -104,51 +110,70 @@ void LogFile::Write(std::string_view text)
 {
     const int64_t wall = wallMs();
     const int64_t today = FloorDiv(wall, DaySchedule::kDayMs);
-    if (today != day)
-        OpenDay(today);
+    if (today != day) {
+        // A new day's failure is told again: its file has a gap too.
+        failureTold = false;
+        OpenDay(today, wall);
+    } else if (failed && wall >= retryAt) {
+        OpenDay(today, wall);
+    }
     if (failed || text.empty())
         return;
     const int64_t secondOfDay = (wall - today * DaySchedule::kDayMs) / 1000;
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", static_cast<int>(secondOfDay / 3600),
                   static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
+    // Checked at every write: a second player may start at any time.
+    const std::string tag = OthersWrite(file.get()) ? "[" + ReadableName(player) + "] " : std::string();
     std::string lines;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         lines += stamp;
+        lines += tag;
         lines += text.substr(0, end);
         lines += '\n';
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
     // Flushed at every line: what played is on disk even if the program dies.
-    if (std::fwrite(lines.data(), 1, lines.size(), file.get()) != lines.size() || std::fflush(file.get()) != 0)
-        Fail(std::strerror(errno));
+    if (std::fwrite(lines.data(), 1, lines.size(), file.get()) != lines.size() || std::fflush(file.get()) != 0) {
+        Fail(std::strerror(errno), wall);
+        return;
+    }
+    failureTold = false;
 }
 
-void LogFile::OpenDay(int64_t today)
+void LogFile::OpenDay(int64_t today, int64_t wall)
 {
     file.reset();
     day = today;
     failed = false;
     if (folder.empty()) {
-        Fail(noFolder.empty() ? "no log folder" : noFolder);
+        Fail(noFolder.empty() ? "no log folder" : noFolder, wall);
         return;
     }
     std::error_code error;
     fs::create_directories(folder, error);
-    file.reset(OpenForAppend(FileOfDay(today)));
-    if (!file) {
-        Fail(std::strerror(errno));
+    std::string reason;
+    // Never a FIFO or a device in the file's place: an open would wait.
+    FileHandle opened = OpenRegularFile(FileOfDay(today), FileAccess::Append, reason);
+    if (!opened) {
+        Fail(reason, wall);
         return;
     }
+    file.reset(opened.release());
+    MarkAsWriter(file.get());
     RemoveOldFiles(today);
 }
 
-void LogFile::Fail(const std::string& reason)
+void LogFile::Fail(const std::string& reason, int64_t wall)
 {
     file.reset();
     // Set before the view hears of it, as its line comes back here.
     failed = true;
+    retryAt = wall + kRetryMs;
+    if (failureTold)
+        return;
+    failureTold = true;
     // Appended piece by piece: GCC 12 warns falsely on the concatenation.
     std::string line = "Can't write the log file";
     if (!folder.empty()) {
@@ -157,7 +182,7 @@ void LogFile::Fail(const std::string& reason)
     }
     line += ": ";
     line += reason;
-    line += "; trying again tomorrow\n";
+    line += "; trying again in a minute\n";
     tell(line);
 }
 
@@ -166,7 +191,9 @@ void LogFile::RemoveOldFiles(int64_t today) const
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::optional<int64_t> fileDay = DayOfFileName(PathText(it->path().filename()));
-        if (fileDay && *fileDay <= today - kKeptDays) {
+        // Only a file this program wrote: never a folder or a link by the name.
+        std::error_code typeError;
+        if (fileDay && *fileDay <= today - kKeptDays && it->symlink_status(typeError).type() == fs::file_type::regular) {
             std::error_code ignored;
             fs::remove(it->path(), ignored);
         }

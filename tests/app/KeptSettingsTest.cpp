@@ -13,6 +13,11 @@
 #include <iterator>
 #include <optional>
 
+#ifndef _WIN32
+#include <QGuiApplication>
+#include <QScreen>
+#endif
+
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -37,11 +42,11 @@ protected:
     ~Kept() override { kept.reset(); }
 
     // A start of the program: the window, then what was kept.
-    qndTallomirAPort& Start(bool withTemplate = true, fs::path settingsFile = {})
+    qndTallomirAPort& Start(bool withTemplate = true, fs::path settingsFile = {}, const fs::path& folder = {})
     {
         kept.reset();
         qndTallomirAPort& w = h.Open();
-        kept.emplace(w, settingsFile.empty() ? file : settingsFile, withTemplate);
+        kept.emplace(w, settingsFile.empty() ? file : settingsFile, withTemplate, true, folder);
         // Once the event loop runs.
         h.time.RunDue();
         return w;
@@ -139,15 +144,122 @@ TEST_F(Kept, AFileItCannotUseGivesTheFirstValuesOneLineAndIsKeptUntilAChange)
     EXPECT_EQ(Now(), (Shown{"6", "16", "while awake", "0"}));
     ASSERT_EQ(h.Log().size(), 1u);
     EXPECT_THAT(h.Log()[0], testing::StartsWith("Settings file "));
-    EXPECT_THAT(h.Log()[0], testing::HasSubstr("(bad waits), starting from the first values"));
+    EXPECT_THAT(h.Log()[0], testing::HasSubstr("line 2: bad waits not used, kept as written"));
     h.time.Advance(KeptSettings::kPlaceSaveDelayMs * 2);
     EXPECT_EQ(ReadAll(file), corrupt);
 
     Type(w.maxRandSec, "20");
     std::string problem;
-    const std::optional<Settings> saved = ParseSettings(ReadAll(file), problem);
+    const std::optional<Settings> saved =
+        ParseSettings(ReadAll(file), KeptSettings::FolderKey(fs::current_path()), problem);
     ASSERT_TRUE(saved) << problem;
     EXPECT_EQ(saved->waits.at("while awake"), (Waits{6, 20}));
+    EXPECT_THAT(ReadAll(file), testing::StartsWith(corrupt));
+}
+
+TEST_F(Kept, TwoPlayersInTwoFoldersEachKeepTheirOwnChoices)
+{
+    const fs::path bedroom = fs::current_path() / "bedroom";
+    const fs::path kitchen = fs::current_path() / "kitchen";
+    fs::create_directories(bedroom);
+    fs::create_directories(kitchen);
+    qndTallomirAPort& w = Start(true, {}, bedroom);
+    h.ChooseTemplate("while asleep");
+    Type(w.minRandSec, "2");
+    Stop();
+    // The other player moves its window and chooses a device.
+    qndTallomirAPort& other = Start(true, {}, kitchen);
+    EXPECT_EQ(Now(), (Shown{"6", "16", "while awake", "0"}));
+    ChooseDevice("1");
+    other.SetPlacement({60, 50, 60 + 600, 50 + 400});
+    other.WhenPlaced();
+    h.time.Advance(KeptSettings::kPlaceSaveDelayMs);
+    Stop();
+
+    Start(true, {}, bedroom);
+    EXPECT_EQ(Now(), (Shown{"2", "12", "while asleep", "0"}));
+    Stop();
+    Start(true, {}, kitchen);
+    EXPECT_EQ(Now(), (Shown{"6", "16", "while awake", "1"}));
+    EXPECT_THAT(h.Log(), IsEmpty());
+}
+
+TEST_F(Kept, APersonsLinesSurviveAWindowMoveAndAChangedSetting)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string ours = std::string(kSettingsHeader) + "\n# by hand\ncolour=blue\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool used;  // the file is read and the change written into it
+        bool link;  // settings.conf a link to the file
+    };
+    const Case cases[] = {
+        {"a later version's", "tallomir-settings 2\n# by hand\n[new]\ntemplate=x\n", false, false},
+        {"another program's", "[General]\nvolume=3\n", false, false},
+        {"an overlong number", ours + "waits=6 99999999999 while awake\n", true, false},
+        {"a mark before the header", mark + ours, true, false},
+        {"a link to a dotfile", ours, true, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        const fs::path written = c.link ? file.parent_path() / "dotfile" : file;
+        std::ofstream(written, std::ios::binary) << c.text;
+        if (c.link)
+            fs::create_symlink("dotfile", file);
+        qndTallomirAPort& w = Start();
+        w.SetPlacement({60, 50, 60 + 600, 50 + 400});
+        w.WhenPlaced();
+        h.time.Advance(KeptSettings::kPlaceSaveDelayMs);
+        ChooseDevice("1");
+        Type(w.minRandSec, "3");
+        const std::string now = ReadAll(written);
+        EXPECT_THAT(now, testing::StartsWith(c.text)) << c.name;
+        EXPECT_EQ(now != c.text, c.used) << c.name << ": " << now;
+        EXPECT_EQ(fs::is_symlink(file), c.link) << c.name;
+        // One line when the file is not used at start and one when a change
+        // cannot be saved, not one per change.
+        EXPECT_EQ(h.Log().size(), c.used ? (c.text.find("9999") != std::string::npos ? 1u : 0u) : 2u) << c.name;
+        Stop();
+        if (c.used) {
+            Start();
+            EXPECT_EQ(Now(), (Shown{"3", "16", "while awake", "1"})) << c.name;
+            Stop();
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST_F(Kept, AKeptSizeIsHeldWithinTheScreen)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << kSettingsHeader << "\nwindow=0 0 99999 99999\n";
+    qndTallomirAPort& w = Start();
+    w.Open();
+    const Rect placed = w.GetPlacement();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(placed.Width(), screen.width());
+    EXPECT_LE(placed.Height(), screen.height());
+    EXPECT_GT(placed.Width(), 0);
+}
+#endif
+
+TEST(FitSize, HoldsASizeBetweenTheLeastAndTheScreen)
+{
+    const Size least{560, 332};
+    struct Case {
+        Size wanted, work, fit;
+    };
+    const Case cases[] = {
+        {{900, 500}, {1920, 1040}, {900, 500}},
+        {{99999, 99999}, {1920, 1040}, {1920, 1040}},
+        {{1, 1}, {1920, 1040}, {560, 332}},
+        // A screen smaller than the layout: the layout still fits.
+        {{99999, 200}, {400, 300}, {560, 332}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitSize(c.wanted, c.work, least), c.fit) << c.wanted.cx << "x" << c.wanted.cy;
 }
 
 TEST_F(Kept, ATemplateOrDeviceNoLongerThereFallsBackAsAtAFirstStart)
@@ -178,12 +290,12 @@ TEST_F(Kept, FreshReadsNothingAndSavesNothing)
 TEST_F(Kept, TheWindowsPlaceIsRestoredAndAMoveSavedOnceItStandsStill)
 {
     fs::create_directories(file.parent_path());
-    std::ofstream(file) << kSettingsHeader << "\nwindow=40 30 900 500\n";
+    std::ofstream(file) << kSettingsHeader << "\nwindow=40 30 700 450\n";
     qndTallomirAPort& w = Start();
     // Shown, the window stands exactly where it was: nothing added at each start.
     w.Open();
     const Rect restored = w.GetPlacement();
-    EXPECT_EQ(restored, (Rect{40, 30, 940, 530})) << restored.left << " " << restored.top << " "
+    EXPECT_EQ(restored, (Rect{40, 30, 740, 480})) << restored.left << " " << restored.top << " "
                                                   << restored.Width() << "x" << restored.Height();
 
     w.SetPlacement({60, 50, 60 + restored.Width(), 50 + restored.Height()});
@@ -232,7 +344,7 @@ TEST_F(Kept, TheLoudnessTargetComesFromTheFileUnderTheCommandLineAndSurvivesEver
         ChooseDevice("1");
         h.ChooseTemplate("while asleep");
         std::string problem;
-        const std::optional<Settings> saved = ParseSettings(ReadAll(file), problem);
+        const std::optional<Settings> saved = ParseSettings(ReadAll(file), KeptSettings::FolderKey(fs::current_path()), problem);
         ASSERT_TRUE(saved) << problem;
         EXPECT_EQ(saved->loudness, c.written);
         EXPECT_EQ(saved->device, "USB headset") << "nothing saved";

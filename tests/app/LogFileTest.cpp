@@ -15,6 +15,12 @@
 #include <iterator>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -88,13 +94,26 @@ TEST(LogFile, KeepsTheLastThirtyDaysAndNothingElseIsTouched)
         "notes.txt", "2026-02-31.log", "2026-1-05.log", "x2026-12-01.log"};
     for (const std::string& name : names)
         std::ofstream(f.folder / name) << "x\n";
+    // Named like old logs, but not files it wrote: a folder, and a link to a file kept elsewhere.
+    fs::create_directory(f.folder / LogFile::FileName(kToday - 100));
+    std::ofstream(f.dir.File("elsewhere")) << "kept\n";
+#ifndef _WIN32
+    fs::create_symlink(f.dir.File("elsewhere"), f.folder / LogFile::FileName(kToday - 200));
+#endif
     f.log.Write("Trying next voice..\n");
     std::vector<std::string> left;
     for (const fs::directory_entry& entry : fs::directory_iterator(f.folder))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_THAT(left, ElementsAre("2026-02-31.log", "2026-1-05.log", "2026-11-18.log", "2026-12-17.log",
-                                  "2026-12-18.log", "notes.txt", "x2026-12-01.log"));
+#ifndef _WIN32
+    EXPECT_THAT(left, ElementsAre("2026-02-31.log", "2026-05-31.log", "2026-09-08.log", "2026-1-05.log",
+                                  "2026-11-18.log", "2026-12-17.log", "2026-12-18.log", "notes.txt",
+                                  "x2026-12-01.log"));
+    EXPECT_TRUE(fs::exists(f.dir.File("elsewhere")));
+#else
+    EXPECT_THAT(left, ElementsAre("2026-02-31.log", "2026-09-08.log", "2026-1-05.log", "2026-11-18.log",
+                                  "2026-12-17.log", "2026-12-18.log", "notes.txt", "x2026-12-01.log"));
+#endif
 }
 
 TEST(LogFile, FollowsTheWindowsLinesWhileItLives)
@@ -112,49 +131,108 @@ TEST(LogFile, FollowsTheWindowsLinesWhileItLives)
     lines("Can't save the settings in x: No space left on device\n");
 }
 
-TEST(LogFile, AFolderThatCannotBeMadeIsToldOnceADayAndTriedAgainTheNext)
+TEST(LogFile, AFolderThatCannotBeMadeIsToldOnceAndTriedAgainAMinuteLater)
 {
     Fixture f;
+    f.wall -= 3600 * 1000;  // 22:59:58, the day's turn far off
     // A file where the folder should be.
     std::ofstream(f.folder) << "not a folder";
     for (int i = 0; i < 3; ++i)
         f.log.Write("Trying next voice..\n");
     ASSERT_EQ(f.told.size(), 1u);
     EXPECT_THAT(f.told[0], testing::StartsWith("Can't write the log file "));
-    EXPECT_THAT(f.told[0], testing::EndsWith("; trying again tomorrow\n"));
+    EXPECT_THAT(f.told[0], testing::EndsWith("; trying again in a minute\n"));
     EXPECT_NE(f.told[0].find("2026-12-17.log"), std::string::npos) << f.told[0];
 
     fs::remove(f.folder);
-    f.wall += kDay / 2;
+    f.wall += LogFile::kRetryMs - 1;
+    f.log.Write("not yet\n");
+    EXPECT_FALSE(fs::exists(f.folder));
+    f.wall += 1;
     f.log.Write("Index found at fileind: 1\n");
     EXPECT_EQ(f.told.size(), 1u);
-    EXPECT_EQ(ReadAll(f.folder / "2026-12-18.log"), "11:59:58 Index found at fileind: 1\n");
+    EXPECT_EQ(ReadAll(f.folder / "2026-12-17.log"), "23:00:58 Index found at fileind: 1\n");
 }
 
 TEST(LogFile, NoFolderAtAllIsToldWithItsReason)
 {
     std::vector<std::string> told;
-    LogFile log({}, [] { return kToday * kDay; }, [&told](const std::string& line) { told.push_back(line); },
+    int64_t wall = kToday * kDay;
+    LogFile log({}, [&wall] { return wall; }, [&told](const std::string& line) { told.push_back(line); },
                 "neither XDG_STATE_HOME nor HOME is set");
     log.Write("a\n");
+    wall += LogFile::kRetryMs;
     log.Write("b\n");
     EXPECT_THAT(told, ElementsAre("Can't write the log file: neither XDG_STATE_HOME nor HOME is set; trying "
-                                  "again tomorrow\n"));
+                                  "again in a minute\n"));
 }
 
 #ifndef _WIN32
-TEST(LogFile, AFullDiskIsToldOnceAndLosesNoLaterDay)
+// The descriptor the log file writes to now, found by the file's name.
+int DescriptorOf(const fs::path& file)
+{
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(fd.path(), error) == file)
+            return std::stoi(fd.path().filename().string());
+    }
+    return -1;
+}
+
+TEST(LogFile, AFullDiskIsToldOnceAndTheFileWrittenAgainAMinuteLater)
+{
+    Fixture f;
+    f.wall -= 3600 * 1000;
+    const fs::path file = f.folder / "2026-12-17.log";
+    f.log.Write("first\n");
+    // The disk fills: the file's descriptor now writes to /dev/full.
+    const int fd = DescriptorOf(file);
+    ASSERT_GE(fd, 0);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(dup2(full, fd), fd);
+    close(full);
+    f.log.Write("lost\n");
+    f.log.Write("lost too\n");
+    ASSERT_EQ(f.told.size(), 1u);
+    EXPECT_THAT(f.told[0], testing::HasSubstr("No space left on device; trying again in a minute"));
+    // Space came back.
+    f.wall += LogFile::kRetryMs;
+    f.log.Write("back\n");
+    EXPECT_EQ(ReadAll(file), "22:59:58 first\n23:00:58 back\n");
+    EXPECT_EQ(f.told.size(), 1u);
+}
+
+TEST(LogFile, AFifoInTodaysPlaceIsNotWaitedOn)
 {
     Fixture f;
     fs::create_directories(f.folder);
-    fs::create_symlink("/dev/full", f.folder / "2026-12-17.log");
+    ASSERT_EQ(mkfifo((f.folder / "2026-12-17.log").c_str(), 0600), 0);
+    // Without the guard the first write waits for a reader until the test's limit.
     f.log.Write("Trying next voice..\n");
     f.log.Write("Trying next voice..\n");
     ASSERT_EQ(f.told.size(), 1u);
-    EXPECT_THAT(f.told[0], testing::HasSubstr("No space left on device; trying again tomorrow"));
-    f.wall += kDay;
-    f.log.Write("Index found at fileind: 1\n");
-    EXPECT_EQ(ReadAll(f.folder / "2026-12-18.log"), "23:59:58 Index found at fileind: 1\n");
+    EXPECT_THAT(f.told[0], testing::HasSubstr("2026-12-17.log: not a regular file; trying again in a minute"));
+}
+
+TEST(LogFile, EachPlayersLinesSayWhoWroteThemWhileAnotherWritesTheSameFile)
+{
+    Fixture f;
+    std::vector<std::string> told;
+    auto tell = [&told](const std::string& line) { told.push_back(line); };
+    f.log.Write("alone\n");
+    {
+        LogFile kitchen(f.folder, [&f] { return f.wall; }, tell, {}, "kitchen");
+        LogFile bedroom(f.folder, [&f] { return f.wall; }, tell, {}, "bedroom");
+        kitchen.Write("one\n");
+        bedroom.Write("two\nthree\n");
+    }
+    f.log.Write("alone again\n");
+    EXPECT_EQ(ReadAll(f.folder / "2026-12-17.log"), "23:59:58 alone\n"
+                                                     "23:59:58 [kitchen] one\n"
+                                                     "23:59:58 [bedroom] two\n"
+                                                     "23:59:58 [bedroom] three\n"
+                                                     "23:59:58 alone again\n");
+    EXPECT_THAT(told, IsEmpty());
 }
 #endif
 

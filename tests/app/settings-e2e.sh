@@ -7,6 +7,8 @@
 #   waits drawn are the kept ones; --fresh starts from the first values;
 # - a settings file that is not ours, a device gone: one line each, the file
 #   left as it was;
+# - a FIFO at settings.conf and at the day's log file: one line each, and a
+#   later start in the folder is answered at once;
 # - the day's log file holds the view's lines; a log folder that cannot be
 #   written is said once and the voices go on.
 # Usage: settings-e2e.sh TALLOMIR XCLOSE DEMO_DIR
@@ -136,6 +138,23 @@ start
 close
 [ "$(printf '[General]\nwaits=3\n')" = "$(cat "$settings")" ] || fail "a foreign file was overwritten"
 
+# --- A FIFO at settings.conf and at today's log file: nothing waits on either,
+# one line each, and a later start in the folder is answered at once.
+rm -f "$settings"
+mkfifo "$settings"
+export XDG_STATE_HOME=$session/state-fifo
+mkdir -p "$XDG_STATE_HOME/tallomir"
+mkfifo "$XDG_STATE_HOME/tallomir/$(date +%F).log"
+start
+[ "$(reader text | grep -c "^Can't read the settings file $settings (not a regular file), starting from the first values$")" -eq 1 ] ||
+    fail "the settings FIFO: the view said: $(reader text)"
+reader text | grep -qx "Can't write the log file $XDG_STATE_HOME/tallomir/[0-9-]*\.log: not a regular file; trying again in a minute" ||
+    fail "the log FIFO: the view said: $(reader text)"
+status=$(timeout 10 "$program" --status) || fail "a later start got no answer from the player: $status"
+[[ $status == stopped* ]] || fail "a later start's --status said: $status"
+close
+[ -p "$settings" ] || fail "the settings FIFO was replaced"
+
 # --- A log folder that cannot be made: said once, the voices go on.
 export XDG_STATE_HOME=$session/state-file
 echo "a file, not a folder" >"$XDG_STATE_HOME"
@@ -146,10 +165,11 @@ voices() { reader text | grep -c "^Started" || true; }
 wait_for 60 eval '[ "$(voices)" -ge 3 ]' || fail "the voices did not go on: $(reader text)"
 told=$(reader text | grep -c "^Can't write the log file" || true)
 [ "$told" -eq 1 ] || fail "the unwritable log folder was told $told times: $(reader text)"
-reader text | grep -qx "Can't write the log file $XDG_STATE_HOME/tallomir/[0-9-]*\.log: .*; trying again tomorrow" ||
+reader text | grep -qx "Can't write the log file $XDG_STATE_HOME/tallomir/[0-9-]*\.log: .*; trying again in a minute" ||
     fail "the line says: $(reader text | grep "^Can't")"
 click 44 14  # Stop
 close
 echo "settings-e2e: a first start wrote nothing; template, waits (drawn 1-2 s), device and place came back;" \
     "--fresh, a device gone and a foreign file left the settings as they were; the log file is the view;" \
+    "FIFOs at the settings and the log file were passed by and a later start was answered;" \
     "an unwritable log folder was told once and the voices went on"

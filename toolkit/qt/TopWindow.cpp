@@ -225,11 +225,14 @@ Rect TopWindow::GetPlacement() const
 
 void TopWindow::SetPlacement(const Rect& placement)
 {
-    SetSize({placement.Width(), placement.Height()});
     // The client area's corner, as geometry() reports it: move() would place
     // the frame there, and each start would creep down by the title bar.
     const QPoint corner(placement.left, placement.top);
-    if (QGuiApplication::screenAt(corner))
+    QScreen* screen = QGuiApplication::screenAt(corner);
+    const QScreen* sizeFrom = screen ? screen : frame->screen();
+    const QSize work = sizeFrom ? sizeFrom->availableGeometry().size() : QSize(placement.Width(), placement.Height());
+    SetSize(FitSize({placement.Width(), placement.Height()}, {work.width(), work.height()}, minSize));
+    if (screen)
         frame->setGeometry(QRect(corner, frame->size()));
 }
 

@@ -259,7 +259,13 @@ void TopWindow::SetPlacement(const Rect& wanted)
     const LONG left = MonitorFromRect(&onScreen, MONITOR_DEFAULTTONULL) ? wanted.left : r.left;
     const LONG top = MonitorFromRect(&onScreen, MONITOR_DEFAULTTONULL) ? wanted.top : r.top;
     const SIZE least = Frame::OuterSize(window, minSize);
-    r = {left, top, left + std::max<LONG>(wanted.Width(), least.cx), top + std::max<LONG>(wanted.Height(), least.cy)};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    Size work{wanted.Width(), wanted.Height()};
+    if (GetMonitorInfoW(MonitorFromRect(&onScreen, MONITOR_DEFAULTTONEAREST), &monitor))
+        work = {monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+    const Size size = FitSize({wanted.Width(), wanted.Height()}, work, {least.cx, least.cy});
+    r = {left, top, left + size.cx, top + size.cy};
     if (!IsWindowVisible(window))
         placement.showCmd = SW_HIDE;
     SetWindowPlacement(window, &placement);
