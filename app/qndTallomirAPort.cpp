@@ -107,10 +107,8 @@ void qndTallomirAPort::Stop()
     run.SetLabel("run");
     playon.SetEditable(true);
     curTemplate.SetEditable(true);
-    for (SoundSlot& slot : state.slots) {
-        slot.Abort();
-        slot.RestIfIdle();
-    }
+    for (SoundSlot& slot : state.slots)
+        slot.Release();
     WhenPlayerChanged();
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -165,14 +166,96 @@ void ScaleFloat(const uint8_t* in, uint8_t* out, size_t n, float gain)
     for (size_t i = 0; i < n; ++i) {
         float x;
         std::memcpy(&x, in + 4 * i, 4);
-        float y = x * gain;
+        // An infinity is no sample of a recording: at full scale it would
+        // pass any ceiling the gain was chosen for.
+        float y = std::fabs(x) <= std::numeric_limits<float>::max() ? x * gain : 0.0f;
         // Written so that a NaN fails both tests and ends as 0.
         y = y >= -1.0f ? (y <= 1.0f ? y : 1.0f) : (y < -1.0f ? -1.0f : 0.0f);
         std::memcpy(out + 4 * i, &y, 4);
     }
 }
 
+// Full scale of a coding in its own steps; floats are not rounded to steps.
+double FullScale(SampleCoding coding)
+{
+    switch (coding) {
+    case SampleCoding::UInt8: return 128.0;
+    case SampleCoding::Int16: return 32768.0;
+    case SampleCoding::Int24: return 8388608.0;
+    case SampleCoding::Int32: return 2147483648.0;
+    case SampleCoding::Float32: return std::numeric_limits<double>::infinity();
+    }
+    return 1.0;
+}
+
+// The largest magnitude of n integers read by load, in steps.
+template <typename Load>
+int64_t IntegerPeak(const uint8_t* data, size_t n, size_t size, Load load)
+{
+    int64_t low = 0;
+    int64_t high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t x = load(data + size * i);
+        low = std::min(low, x);
+        high = std::max(high, x);
+    }
+    return std::max(high, -low);
+}
+
+// The 8- and 16-bit stages scale by a 15-bit factor within 2^-15 of the
+// gain, and float arithmetic rounds within 2^-24: a gain this much smaller
+// leaves room for both.
+constexpr double kGainSlack = 1.0 / 8192;
+
 }  // namespace
+
+double SamplePeak(const uint8_t* data, size_t bytes, SampleCoding coding)
+{
+    const size_t size = static_cast<size_t>(BytesPerSample(coding));
+    const size_t n = bytes / size;
+    int64_t steps = 0;
+    switch (coding) {
+    case SampleCoding::UInt8:
+        steps = IntegerPeak(data, n, size, [](const uint8_t* s) { return int64_t{s[0]} - 128; });
+        break;
+    case SampleCoding::Int16:
+        steps = IntegerPeak(data, n, size, [](const uint8_t* s) {
+            int16_t x;
+            std::memcpy(&x, s, 2);
+            return int64_t{x};
+        });
+        break;
+    case SampleCoding::Int24: steps = IntegerPeak(data, n, size, [](const uint8_t* s) { return int64_t{Load24(s)}; }); break;
+    case SampleCoding::Int32:
+        steps = IntegerPeak(data, n, size, [](const uint8_t* s) {
+            int32_t x;
+            std::memcpy(&x, s, 4);
+            return int64_t{x};
+        });
+        break;
+    case SampleCoding::Float32: {
+        float peak = 0;
+        for (size_t i = 0; i < n; ++i) {
+            float x;
+            std::memcpy(&x, data + 4 * i, 4);
+            const float a = std::fabs(x);
+            // NaN fails the test as infinity does.
+            peak = a <= std::numeric_limits<float>::max() && a > peak ? a : peak;
+        }
+        return peak;
+    }
+    }
+    return static_cast<double>(steps) / FullScale(coding);
+}
+
+float CeilingGain(double peak, SampleCoding coding, double ceilingDb)
+{
+    if (!(peak > 0))
+        return std::numeric_limits<float>::infinity();
+    // Each sample rounds to its nearest step: half a step more may come out.
+    const double ceiling = std::pow(10.0, ceilingDb / 20.0) - 0.5 / FullScale(coding);
+    return static_cast<float>(std::max(ceiling, 0.0) / peak * (1.0 - kGainSlack));
+}
 
 int BytesPerSample(SampleCoding coding)
 {

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,13 +54,49 @@ std::string Number(double value)
 
 }  // namespace
 
+std::optional<LoudnessKey> LoudnessKeyOf(const fs::path& path)
+{
+    LoudnessKey key;
+    key.path = [&] {
+        const std::u8string s = path.lexically_normal().u8string();
+        return std::string(s.begin(), s.end());
+    }();
+#ifdef _WIN32
+    // The C runtime's times are whole seconds: the modification time comes
+    // from the library, in the file system's own ticks.
+    struct _stat64 st {};
+    if (_wstat64(path.c_str(), &st) != 0)
+        return std::nullopt;
+    std::error_code error;
+    const fs::file_time_type modified = fs::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    key.size = static_cast<uint64_t>(st.st_size);
+    key.modified = static_cast<int64_t>(modified.time_since_epoch().count());
+    key.changed = static_cast<int64_t>(st.st_ctime);
+    key.device = static_cast<uint64_t>(st.st_dev);
+    key.inode = static_cast<uint64_t>(st.st_ino);
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    constexpr int64_t kNanoseconds = 1000000000;
+    key.size = static_cast<uint64_t>(st.st_size);
+    key.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * kNanoseconds + st.st_mtim.tv_nsec;
+    key.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * kNanoseconds + st.st_ctim.tv_nsec;
+    key.device = static_cast<uint64_t>(st.st_dev);
+    key.inode = static_cast<uint64_t>(st.st_ino);
+#endif
+    return key;
+}
+
 LoudnessCache::LoudnessCache(fs::path file) : file(std::move(file)) {}
 
 std::optional<Loudness> LoudnessCache::Find(const LoudnessKey& key)
 {
     Load();
     const auto found = entries.find(key.path);
-    if (found == entries.end() || found->second.size != key.size || found->second.modified != key.modified)
+    if (found == entries.end() || !found->second.stamp.SameStamp(key))
         return std::nullopt;
     return found->second.loudness;
 }
@@ -73,7 +112,9 @@ bool LoudnessCache::Keep(const LoudnessKey& key, const Loudness& loudness)
     // One line per file: a name with a line break in it cannot be kept.
     if (HasLineBreak(key.path))
         return false;
-    entries[key.path] = {key.size, key.modified, loudness};
+    Entry entry{key, loudness};
+    entry.stamp.path.clear();
+    entries[key.path] = std::move(entry);
     return true;
 }
 
@@ -96,7 +137,9 @@ void LoudnessCache::Load()
     while (std::getline(in, line)) {
         std::string_view rest = line;
         Entry entry;
-        if (!TakeNumber(rest, entry.size) || !TakeNumber(rest, entry.modified) ||
+        LoudnessKey& stamp = entry.stamp;
+        if (!TakeNumber(rest, stamp.size) || !TakeNumber(rest, stamp.modified) || !TakeNumber(rest, stamp.changed) ||
+            !TakeNumber(rest, stamp.device) || !TakeNumber(rest, stamp.inode) ||
             !TakeNumber(rest, entry.loudness.lufs) || !TakeNumber(rest, entry.loudness.truePeakDb) ||
             rest.empty() || !Plausible(entry.loudness.lufs, kLowestLufs, kHighestLufs) ||
             !Plausible(entry.loudness.truePeakDb, kLowestPeakDb, kHighestPeakDb)) {
@@ -127,7 +170,9 @@ bool LoudnessCache::Save() const
         out.imbue(std::locale::classic());
         out << kHeader << '\n';
         for (const auto& [path, entry] : entries) {
-            out << entry.size << ' ' << entry.modified << ' ' << Number(entry.loudness.lufs) << ' '
+            const LoudnessKey& stamp = entry.stamp;
+            out << stamp.size << ' ' << stamp.modified << ' ' << stamp.changed << ' ' << stamp.device << ' '
+                << stamp.inode << ' ' << Number(entry.loudness.lufs) << ' '
                 << Number(entry.loudness.truePeakDb) << ' ' << path << '\n';
         }
         out.flush();

@@ -1,6 +1,6 @@
 #pragma once
 // Loudness measured once per file: a plain-text file in the user's cache
-// folder keeps each file's result under its path, size and modification time.
+// folder keeps each file's result under its path, size, times and identity.
 // A file that does not read as one of ours is ignored and, at the next
 // measurement, written anew.
 
@@ -12,11 +12,32 @@
 #include <string>
 #include <unordered_map>
 
+// What a file is known by. A copy that keeps the times (cp -p, touch -r)
+// keeps the size and the modification time too: the change time and the
+// file's identity are what tell such a copy from the file measured.
 struct LoudnessKey {
     std::string path;   // absolute, UTF-8
     uint64_t size = 0;
     int64_t modified = 0;  // the file system's own ticks
+    // POSIX: the inode's change time, which no one can set back; Windows:
+    // the creation time, which a copy takes anew.
+    int64_t changed = 0;
+    // Device and inode on POSIX; the drive on Windows, whose C runtime
+    // gives no file index (0).
+    uint64_t device = 0;
+    uint64_t inode = 0;
+
+    // The same file unchanged, wherever it is named from.
+    bool SameStamp(const LoudnessKey& other) const
+    {
+        return size == other.size && modified == other.modified && changed == other.changed &&
+               device == other.device && inode == other.inode;
+    }
 };
+
+// The key of the file at path (absolute) now, from one status call where the
+// system gives everything at once; nothing when it cannot be read.
+std::optional<LoudnessKey> LoudnessKeyOf(const std::filesystem::path& path);
 
 class LoudnessCache {
 public:
@@ -34,12 +55,13 @@ public:
     // Writes the whole cache anew, as Store does.
     bool Save() const;
 
-    static constexpr const char* kHeader = "tallomir loudness cache 1";
+    // Version 1 knew files by size and modification time alone: its results
+    // are not trusted, and measured again.
+    static constexpr const char* kHeader = "tallomir loudness cache 2";
 
 private:
     struct Entry {
-        uint64_t size = 0;
-        int64_t modified = 0;
+        LoudnessKey stamp;  // without its path, the map's key
         Loudness loudness;
     };
 

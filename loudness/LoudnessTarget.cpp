@@ -1,12 +1,95 @@
 #include "LoudnessTarget.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+
+#ifdef _WIN32
+#include <stdio.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 // A target file is a line or two; anything far larger is not one.
-constexpr std::streamsize kMaxFileBytes = 256;
+constexpr size_t kMaxFileBytes = 256;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The file at path open for reading, or nothing unless it is a regular file
+// (or a link to one). A FIFO would hold the window until someone wrote to
+// it, so nothing here waits for one.
+File OpenRegularFile(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    // Windows keeps its pipes out of the folders; a folder is all to refuse.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return nullptr;
+    return File(_wfopen(path.c_str(), L"rb"));
+#else
+    // Opened first, without waiting, then asked what it is: nothing can be
+    // swapped in between the question and the read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    File file(::fdopen(fd, "rb"));
+    if (!file)
+        ::close(fd);
+    return file;
+#endif
+}
+
+// Up to max + 1 bytes of the file, so that one too large shows as such;
+// false when it cannot be opened as a regular file or read.
+bool ReadSmallFile(const std::filesystem::path& path, size_t max, std::string& text)
+{
+    const File file = OpenRegularFile(path);
+    if (!file)
+        return false;
+    text.resize(max + 1);
+    const size_t got = std::fread(text.data(), 1, text.size(), file.get());
+    if (std::ferror(file.get()))
+        return false;
+    text.resize(got);
+    return true;
+}
+
+// The file's text as a notepad may have saved it: a UTF-8 mark, or UTF-16
+// with its mark in either byte order. A target is ASCII, so a wider
+// character only has to stay one that no target holds.
+std::string TextOf(std::string bytes)
+{
+    const auto starts = [&](std::string_view mark) { return bytes.rfind(mark, 0) == 0; };
+    if (starts("\xEF\xBB\xBF"))
+        return bytes.substr(3);
+    const bool little = starts("\xFF\xFE");
+    if (!little && !starts("\xFE\xFF"))
+        return bytes;
+    std::string text;
+    for (size_t i = 2; i < bytes.size(); i += 2) {
+        if (i + 1 == bytes.size()) {
+            text += '?';  // half a character
+            break;
+        }
+        const unsigned char first = static_cast<unsigned char>(bytes[i]);
+        const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
+        const unsigned unit = little ? (second << 8 | first) : (first << 8 | second);
+        text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return text;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -87,17 +170,12 @@ FolderTarget ReadFolderTarget(const std::filesystem::path& folder)
     if (!std::filesystem::exists(path, error))
         return result;
     result.kind = FolderTarget::Kind::Bad;
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<size_t>(kMaxFileBytes) + 1, '\0');
-    if (in)
-        in.read(text.data(), kMaxFileBytes + 1);
-    if (!in && !in.eof()) {
+    std::string bytes;
+    if (!ReadSmallFile(path, kMaxFileBytes, bytes)) {
         result.problem = std::string(kTargetFileName) + " cannot be read";
         return result;
     }
-    text.resize(static_cast<size_t>(in.gcount()));
-    const std::optional<double> lufs =
-        text.size() > static_cast<size_t>(kMaxFileBytes) ? std::nullopt : ParseTargetLufs(text);
+    const std::optional<double> lufs = bytes.size() > kMaxFileBytes ? std::nullopt : ParseTargetLufs(TextOf(bytes));
     if (!lufs) {
         result.problem = std::string(kTargetFileName) + " holds no target between -70 and 0 LUFS";
         return result;

@@ -143,6 +143,16 @@ void SoundSlot::RestIfIdle()
     position = 0;
 }
 
+void SoundSlot::Release()
+{
+    // A failed abort leaves the close to stop the thread; its samples then
+    // stay with the sound system.
+    Abort();
+    CloseStream();
+    samples.Trim(kKeptSampleBytes);
+    position = 0;
+}
+
 bool SoundSlot::TailHasPlayed(const StreamCallbackArgs& args) const
 {
     return !tail.pending || args.timeInfo.currentTime >= tail.heardAt || tail.framesLeft <= 0;

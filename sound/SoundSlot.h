@@ -28,6 +28,10 @@ public:
     // plays nothing, else left to the next voice), and its samples go (their
     // storage up to kKeptSampleBytes stays). A sounding voice is left alone.
     void RestIfIdle();
+    // GUI thread, once the player stops: aborts and closes the stream on
+    // every host, so that a stopped player holds nothing on the sound
+    // server, and lets the samples go as RestIfIdle does.
+    void Release();
 
     // Runs once on the audio thread when a playback ends (ran out, aborted or
     // closed while active), with the tag given to PlayFile. By then IsPlaying

@@ -1,7 +1,6 @@
 #include "VoiceLevels.h"
 
 #include "CacheFolder.h"
-#include "Files.h"
 #include "LoudnessTarget.h"
 #include "StreamFormat.h"
 #include "WavSoundFile.h"
@@ -23,24 +22,14 @@ std::filesystem::path PathOf(const std::string& utf8)
     }
 }
 
-std::string Utf8Of(const std::filesystem::path& path)
-{
-    const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
-}
-
-// The key of the file at path now, from one status call; nothing when it
-// cannot be read.
+// The key of the file at path now; nothing when it cannot be read.
 std::optional<LoudnessKey> KeyOfFile(const std::filesystem::path& path)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error)
         return std::nullopt;
-    const std::optional<FileStamp> stamp = StampOfFile(absolute);
-    if (!stamp)
-        return std::nullopt;
-    return LoudnessKey{Utf8Of(absolute.lexically_normal()), stamp->size, stamp->modified};
+    return LoudnessKeyOf(absolute);
 }
 
 // One decimal, whatever the locale; never "-0.0".
@@ -200,7 +189,7 @@ void VoiceLevels::MeasurePiece(size_t& budget)
     const std::optional<Loudness> loudness = file.meter->Result();
     const bool whole = got == want && file.bytesLeft == 0;
     const std::optional<LoudnessKey> now = KeyOfFile(PathOf(file.key.path));
-    if (whole && loudness && now && now->size == file.key.size && now->modified == file.key.modified) {
+    if (whole && loudness && now && now->SameStamp(file.key)) {
         if (cache.Keep(file.key, *loudness))
             ++unsavedResults;
         ++measurements;
@@ -257,9 +246,18 @@ VoiceLevel VoiceLevels::LevelFor(const std::string& path, const SampleBuffer& sa
     if (!std::isfinite(loudness->lufs))
         return {1.0f, head + "silent or too short to measure, played unchanged\n"};
 
-    const double gainDb = GainDbFor(*loudness, goal);
+    double gainDb = GainDbFor(*loudness, goal);
+    float gain = GainFor(*loudness, goal);
+    // A figure can be wrong (a cache fooled, a file changed while measured):
+    // the samples in hand have the last word on the ceiling.
+    const float bound = CeilingGain(SamplePeak(samples.Data(), static_cast<size_t>(samples.Count()), coding), coding,
+                                    kTruePeakCeilingDb);
+    if (bound < gain) {
+        gain = bound;
+        gainDb = 20.0 * std::log10(static_cast<double>(bound));
+    }
     const bool held = gainDb < goal - loudness->lufs;
-    return {GainFor(*loudness, goal),
+    return {gain,
             head + Decibels(loudness->lufs) + " LUFS, true peak " + Decibels(loudness->truePeakDb) + " dBTP, gain " +
                 Decibels(gainDb) + " dB (target " + TargetText(goal) + " LUFS" + (held ? ", held under -1 dBTP" : "") +
                 ")\n"};

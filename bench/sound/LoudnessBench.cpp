@@ -118,6 +118,21 @@ void CallbackGain(benchmark::State& state) { Callback(state, 0.5f); }
 BENCHMARK(CallbackCopy)->DenseRange(0, 4);
 BENCHMARK(CallbackGain)->DenseRange(0, 4);
 
+// The sample peak that holds a voice's gain under the ceiling whatever its
+// figures say: one pass over 3 s of stereo at load, per format.
+void SamplePeakOf(benchmark::State& state)
+{
+    const Format& f = kFormats[state.range(0)];
+    const std::vector<uint8_t> data = Samples(f, 3.0);
+    const SampleCoding codings[] = {SampleCoding::UInt8, SampleCoding::Int16, SampleCoding::Int24,
+                                    SampleCoding::Int32, SampleCoding::Float32};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SamplePeak(data.data(), data.size(), codings[state.range(0)]));
+    state.SetLabel(kFormatNames[state.range(0)]);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(SamplePeakOf)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 // PlayFile of a 3 s 16-bit stereo voice (the file in the page cache, the
 // stream on the fake PortAudio).
 enum class Load { Plain, Measured, Cached };

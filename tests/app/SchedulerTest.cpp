@@ -206,6 +206,28 @@ TEST_F(Scheduler, StopWithThreeVoicesSoundingSilencesEverySlot)
     EXPECT_EQ(h.PendingTimers(), 0);
 }
 
+// While running, an ended voice's stream waits open for the slot's next voice
+// where the host affords it; a stopped player holds no stream on the sound
+// server, which a desktop's mixer would list as a player still there.
+TEST_F(Scheduler, StopClosesTheStreamsKeptForTheNextVoice)
+{
+    Template("while awake", {"a.wav", "b.wav", "c.wav"});
+    fakepa::SetHostApiType(paALSA);  // until the harness next looks at the voices
+    qndTallomirAPort& w = h.Open();
+    w.RunClicked();
+    h.time.Advance(24 * kSecond);
+    ASSERT_EQ(h.Playing().size(), 3u);
+    h.End(h.Playing()[0]);
+    ASSERT_EQ(h.Playing().size(), 2u);
+    ASSERT_EQ(fakepa::OpenStreams(), 3) << "the ended voice's stream is kept for the slot's next voice";
+
+    w.RunClicked();
+    EXPECT_EQ(fakepa::OpenStreams(), 0) << "Stop closes every stream";
+    h.time.Advance(0);
+    EXPECT_THAT(h.Playing(), IsEmpty());
+    EXPECT_EQ(h.PendingTimers(), 0);
+}
+
 // Voices end on PortAudio's thread: the window must do nothing there but post,
 // and log and arm only when the interface thread runs the posted step.
 TEST_F(Scheduler, AnEndOnTheAudioThreadIsHandledOnTheInterfaceThread)

@@ -3,8 +3,10 @@
 # real program (Qt offscreen) plays one voice per run, made by sox at -10,
 # -20 and -32 LUFS, with --loudness -23; ffmpeg's ebur128 filter, not the
 # program, judges what the sink's monitor recorded. A voice whose peak would
-# pass -1 dBTP at the target stays at or below it. The desktop's Volume at 0.5
-# (MPRIS, through playerctl, its change announced) halves what is heard.
+# pass -1 dBTP at the target stays at or below it, also when it replaced a
+# measured voice with the same size and time, and under a wrong cached figure.
+# The desktop's Volume at 0.5 (MPRIS, through playerctl, its change
+# announced) halves what is heard, and Stop leaves no stream on the server.
 # Usage: loudness-e2e.sh TALLOMIR
 set -euo pipefail
 program=$(realpath "$1")
@@ -18,6 +20,8 @@ session_open
 session_pulse
 session_bus
 export QT_QPA_PLATFORM=offscreen
+# The session's own cache and logs, whatever the caller's environment says.
+export XDG_CACHE_HOME=$session/cache XDG_STATE_HOME=$session/state
 made=$session/made
 mkdir -p "$made"
 
@@ -59,6 +63,17 @@ sys.exit(0 if last >= 0 and (len(a) - 1 - last) // 2 >= 22050 else 1)
 PY
 }
 
+# Runs the program in the voices folder with ARGS until its one voice has
+# played out; prints what the sink heard ("I TP").
+listen() {  # listen ARGS...
+    session_record
+    (cd "$session/voices" && session_start app "$program" "$@")
+    wait_for 30 played_out || fail "no voice played out with $*"
+    end app
+    end parec
+    measure "$TALLOMIR_RECORDING" raw
+}
+
 # Plays FILE as the only voice of "while awake" with the program's ARGS,
 # once; prints what the sink heard ("I TP").
 heard() {  # heard FILE ARGS...
@@ -67,13 +82,11 @@ heard() {  # heard FILE ARGS...
     rm -rf "$session/voices"
     mkdir -p "$session/voices/while awake"
     cp "$file" "$session/voices/while awake/"
-    session_record
-    (cd "$session/voices" && session_start app "$program" "$@")
-    wait_for 30 played_out || fail "no voice played out for $(basename "$file") with $*"
-    end app
-    end parec
-    measure "$TALLOMIR_RECORDING" raw
+    listen "$@"
 }
+
+# The lines of the program's log files that start with TEXT.
+logged() { cat "$XDG_STATE_HOME/tallomir/"*.log | sed 's/^[0-9:]* //' | grep -F -- "$1"; }
 
 within() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !(a - b <= d && b - a <= d) }'; }
 
@@ -94,6 +107,37 @@ read -r i tp < <(heard "$made/click.wav" --run --loudness -23)
 awk -v tp="$tp" 'BEGIN { exit !(tp <= -1.0) }' || fail "the click voice was heard at $tp dBTP, above -1"
 echo "click voice heard at $i LUFS, true peak $tp dBTP"
 
+# A voice measured at -40 LUFS, then replaced by a full-scale square wave of
+# the same size and time (as cp -p of a file that touch -r dated makes it):
+# the cache must not lend the square the quiet voice's +17 dB.
+make_voice quiet -40
+# Made at the voices' own rate and width: no resampling, no dither.
+sox -r 44100 -c 2 -n -b 16 -D "$made/square.wav" synth 3 square 440 vol 0.999
+[ "$(stat -c %s "$made/square.wav")" = "$(stat -c %s "$made/quiet.wav")" ] || fail "the square and the quiet voice differ in size"
+voice="$session/voices/while awake/quiet.wav"
+read -r i tp < <(heard "$made/quiet.wav" --run --loudness -23)
+echo "quiet voice heard at $i LUFS, true peak $tp dBTP"
+before=$(stat -c '%s %Y' "$voice")
+touch -r "$voice" "$made/square.wav"
+cp -p "$made/square.wav" "$voice"
+[ "$(stat -c '%s %Y' "$voice")" = "$before" ] || fail "the replacement changed size or time: $before, now $(stat -c '%s %Y' "$voice")"
+read -r i tp < <(listen --run --loudness -23)
+awk -v tp="$tp" 'BEGIN { exit !(tp <= -1.0 + 0.3) }' || fail "the square in the quiet voice's place was heard at $tp dBTP, above -1"
+logged "Loudness" | tail -n 1 | grep -q "^Loudness: " || fail "the square was not measured again: $(logged Loudness | tail -n 1)"
+echo "square in its place, same size and time: measured again, heard at $i LUFS, true peak $tp dBTP"
+
+# A cache that is simply wrong about it: the square's own sample peak holds
+# every sample at or under -1 dBFS (the stream reaches the sink unconverted).
+cache=$XDG_CACHE_HOME/tallomir/loudness.cache
+awk -v name="$voice" '{ if (NR > 1 && substr($0, length($0) - length(name) + 1) == name) { $6 = -40; $7 = -40 } print }' \
+    "$cache" >"$cache.new" && mv "$cache.new" "$cache"
+grep -q -- " -40 -40 " "$cache" || fail "the cache holds no entry for the square to falsify"
+read -r i tp < <(listen --run --loudness -23)
+logged "Loudness (cached): -40.0 LUFS" >/dev/null || fail "the falsified figure was not used: $(logged Loudness | tail -n 1)"
+peak=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$session/recording.raw" -n stats 2>&1 | awk '$1 == "Pk" && $2 == "lev" { print $4 }')
+awk -v p="$peak" 'BEGIN { exit !(p != "" && p <= -1.0) }' || fail "under a wrong figure the square's samples peaked at $peak dBFS"
+echo "square under a wrong cached figure: sample peak $peak dBFS at the sink, true peak $tp dBTP"
+
 # Loudness off, Volume 0.5 from the desktop before Play: half the amplitude,
 # judged by the peak (the loudness of a capture with silence around the voice
 # reads a few tenths lower than the file's own).
@@ -111,6 +155,14 @@ wait_for 5 grep -qx "0.500000" "$session/volumes.log" || fail "no Volume change 
 [ "$(playerctl -p tallomir volume)" = "0.500000" ] || fail "Volume reads $(playerctl -p tallomir volume)"
 playerctl -p tallomir play
 wait_for 30 played_out || fail "Play played no voice"
+# Stopped, the player holds no stream on the server: the desktop's mixer
+# shows none.
+streams=$(pactl list short sink-inputs | wc -l)
+[ "$streams" -ge 1 ] || fail "no stream while running: nothing for Stop to close"
+playerctl -p tallomir stop
+wait_for 10 eval '[ -z "$(pactl list short sink-inputs)" ]' ||
+    fail "after Stop the server still lists: $(pactl list short sink-inputs)"
+echo "Stop: $streams stream(s) on the server while running, none once stopped"
 end app
 end parec
 read -r _ tp < <(measure "$TALLOMIR_RECORDING" raw)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -102,4 +103,81 @@ TEST(Gain, EveryGainFromSilenceToFarBeyondFullScaleStaysWithinOneStepOfTheExactP
             }
         }
     }
+}
+
+// A wrong measurement (a cache fooled by a copy that kept the file's times)
+// asks for far too much gain: held by the voice's own sample peak, no sample
+// of any format leaves the stage above the -1 dB ceiling, rounding included,
+// and the loudest one comes within a step of it.
+TEST(Gain, SamplePeakHoldsAWrongGainUnderTheCeilingInEveryFormat)
+{
+    const double ceiling = std::pow(10.0, -1.0 / 20);
+    struct Case {
+        const char* name;
+        SampleCoding coding;
+        double fullScale;  // in the coding's own numbers, the 8-bit centre aside
+        double step;       // of full scale
+    };
+    const Case cases[] = {
+        {"8-bit", SampleCoding::UInt8, 128, 1.0 / 128},
+        {"16-bit", SampleCoding::Int16, 32768, 1.0 / 32768},
+        {"24-bit", SampleCoding::Int24, 8388608, 1.0 / 8388608},
+        {"32-bit", SampleCoding::Int32, 2147483648.0, 1.0 / 2147483648.0},
+        {"float", SampleCoding::Float32, 1, 1e-6},
+    };
+    for (const Case& c : cases) {
+        const double centre = c.coding == SampleCoding::UInt8 ? 128 : 0;
+        const double highest = c.coding == SampleCoding::Float32 ? 1 : c.fullScale - 1;
+        // Peaks from full scale (the negative end, one step beyond the
+        // positive) down to a few steps, the gain each time +80 dB or the bound.
+        for (double peakDb = 0; peakDb > -60; peakDb -= 0.37) {
+            const double peak = std::max(std::round(std::pow(10.0, peakDb / 20) / c.step) * c.step, 3 * c.step);
+            const auto coded = [&](double v) { return c.coding == SampleCoding::Float32 ? v : std::round(v * c.fullScale); };
+            const std::vector<double> values = {centre - coded(peak), centre + std::min(coded(peak), highest),
+                                                centre + coded(peak / 2), centre, centre - coded(peak / 3)};
+            const Bytes in = Encode(c.coding, values);
+            ASSERT_NEAR(SamplePeak(in.data(), in.size(), c.coding), peak, c.coding == SampleCoding::Float32 ? 1e-7 : 1e-9)
+                << c.name << " at " << peakDb;
+            const float gain = std::min(10000.0f, CeilingGain(peak, c.coding, -1.0));
+            Bytes out(in.size());
+            CopyWithGain(in.data(), out.data(), in.size(), c.coding, gain);
+            double loudest = 0;
+            for (size_t i = 0; i < values.size(); ++i) {
+                const size_t size = static_cast<size_t>(BytesPerSample(c.coding));
+                double x = 0;
+                if (c.coding == SampleCoding::Float32) {
+                    float f;
+                    std::memcpy(&f, out.data() + size * i, 4);
+                    x = f;
+                } else if (c.coding == SampleCoding::UInt8) {
+                    x = (out[i] - 128.0) / 128;
+                } else {
+                    // Little-endian, sign from the top byte.
+                    int64_t v = static_cast<int8_t>(out[size * i + size - 1]);
+                    for (size_t b = size - 1; b-- > 0;)
+                        v = v * 256 + out[size * i + b];
+                    x = static_cast<double>(v) / c.fullScale;
+                }
+                loudest = std::max(loudest, std::abs(x));
+            }
+            ASSERT_LE(loudest, ceiling) << c.name << ": a peak of " << peakDb << " dB passed the ceiling";
+            ASSERT_GE(loudest, ceiling - c.step - 2e-4) << c.name << ": a peak of " << peakDb << " dB held far under it";
+        }
+    }
+}
+
+TEST(Gain, SamplePeakOfSilenceBindsNothingAndFloatsNonNumbersPlayAsSilence)
+{
+    const Bytes silence = Encode(SampleCoding::UInt8, {128, 128});
+    EXPECT_EQ(SamplePeak(silence.data(), silence.size(), SampleCoding::UInt8), 0.0);
+    EXPECT_TRUE(std::isinf(CeilingGain(0, SampleCoding::UInt8, -1)));
+
+    // Infinities and NaNs count for nothing: the stage silences them, so they
+    // cannot pass the ceiling the peak of the rest was held to.
+    const double inf = std::numeric_limits<double>::infinity();
+    const Bytes in = Encode(SampleCoding::Float32, {0.5, -inf, inf, kNaN, -0.25});
+    EXPECT_EQ(SamplePeak(in.data(), in.size(), SampleCoding::Float32), 0.5);
+    Bytes out(in.size());
+    CopyWithGain(in.data(), out.data(), in.size(), SampleCoding::Float32, 1.5f);
+    EXPECT_EQ(out, Encode(SampleCoding::Float32, {0.75, 0, 0, 0, -0.375}));
 }

@@ -9,9 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
+#include <string_view>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -125,4 +134,81 @@ TEST(LoudnessTarget, FolderFileIsAbsentGoodOrBad)
     // A long file is not read to its end.
     std::ofstream(folder / kTargetFileName) << "-23" << std::string(10000, ' ');
     EXPECT_EQ(ReadFolderTarget(folder).kind, FolderTarget::Kind::Bad);
+}
+
+// As a notepad saves it: the text counts, not its marks and line ends.
+TEST(LoudnessTarget, FolderFileSavedWithAMarkOrInUtf16ReadsAsItsText)
+{
+    const auto utf16 = [](bool little, std::string_view text) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char c : text)
+            bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<double> lufs;  // nothing: holds no target
+    };
+    const Case cases[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF-30 LUFS\n", -30.0},
+        {"CRLF line ends", "-30.5\r\n\r\n", -30.5},
+        {"UTF-16LE with its mark", utf16(true, "-30 LUFS\r\n"), -30.0},
+        {"UTF-16BE with its mark", utf16(false, "-18\r\n"), -18.0},
+        {"UTF-16LE holding a wide character", utf16(true, "-30") + std::string("\x12\x20", 2), std::nullopt},
+        {"UTF-16LE cut inside a character", utf16(true, "-30") + "\n", std::nullopt},
+        {"a mark alone", "\xEF\xBB\xBF", std::nullopt},
+        {"UTF-16 without its mark", utf16(true, "-30").substr(2), std::nullopt},
+    };
+    TempDir dir;
+    const std::filesystem::path folder = Utf8Path(dir.Path());
+    for (const Case& c : cases) {
+        std::ofstream(folder / kTargetFileName, std::ios::binary | std::ios::trunc) << c.bytes;
+        const FolderTarget read = ReadFolderTarget(folder);
+        if (c.lufs) {
+            EXPECT_EQ(read.kind, FolderTarget::Kind::Target) << c.name << ": " << read.problem;
+            EXPECT_EQ(read.lufs, *c.lufs) << c.name;
+        } else {
+            EXPECT_EQ(read.kind, FolderTarget::Kind::Bad) << c.name;
+            EXPECT_EQ(read.problem, "loudness.txt holds no target between -70 and 0 LUFS") << c.name;
+        }
+    }
+}
+
+// Only a regular file is read: a FIFO in its place would hold the window
+// until someone wrote to it, and reads as a file that cannot be read.
+TEST(LoudnessTarget, FolderFileThatIsNoRegularFileCannotBeRead)
+{
+    struct Case {
+        const char* name;
+        bool (*make)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::filesystem::path& p) { return std::filesystem::create_directory(p); }},
+#ifndef _WIN32
+        {"a FIFO", [](const std::filesystem::path& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+#endif
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::filesystem::path folder = Utf8Path(dir.Path());
+        const std::filesystem::path file = folder / kTargetFileName;
+        ASSERT_TRUE(c.make(file)) << c.name;
+        std::future<FolderTarget> read = std::async(std::launch::async, [&] { return ReadFolderTarget(folder); });
+#ifndef _WIN32
+        // Only a read that blocks waits this long; a writer lets it go, so the
+        // test ends with the fault named instead of hanging.
+        if (read.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+            const int writer = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+            read.wait();
+            ADD_FAILURE() << c.name << ": the read waited for a writer";
+            continue;
+        }
+#endif
+        const FolderTarget target = read.get();
+        EXPECT_EQ(target.kind, FolderTarget::Kind::Bad) << c.name;
+        EXPECT_EQ(target.problem, "loudness.txt cannot be read") << c.name;
+    }
 }

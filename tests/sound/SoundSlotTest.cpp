@@ -617,6 +617,31 @@ TEST_F(SoundSlotTest, AnEndedVoicesStreamIsClosedAtOnceOrByTheNextVoiceAsItsHost
     }
 }
 
+// Once the player stops, a slot lets go of its stream on every host, sounding
+// or ended, and keeps only its samples' storage.
+TEST_F(SoundSlotTest, ReleaseClosesTheStreamOnEveryHostAndKeepsTheStorage)
+{
+    for (const PaHostApiTypeId host : {paMME, paALSA}) {
+        fakepa::SetHostApiType(host);
+        ended.clear();
+        auto slot = Slot();
+        ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(3000, 1)), 1, kSpeakers));
+        slot->Release();  // while it sounds
+        EXPECT_EQ(fakepa::OpenStreams(), 0) << host;
+        EXPECT_FALSE(slot->IsPlaying()) << host;
+        EXPECT_EQ(slot->Position(), 0) << host;
+        EXPECT_EQ(slot->Samples().Capacity(), 3000u) << host;
+
+        ASSERT_TRUE(slot->PlayFile(Wave(kMono16, wavbuilder::Ramp(2000, 2)), 2, kSpeakers));
+        PlayOut();
+        slot->RestIfIdle();
+        EXPECT_EQ(fakepa::OpenStreams(), host == paALSA ? 1 : 0) << host;
+        slot->Release();  // after its end
+        EXPECT_EQ(fakepa::OpenStreams(), 0) << host;
+        EXPECT_THAT(ended, ElementsAre(1, 2)) << host << ": one end a voice";
+    }
+}
+
 // Voices freed and taken anew between the log's blocks fragment the heap, so
 // an ended voice's storage serves the next voice that fits it; a voice past
 // the cap gives its storage back when it rests.

@@ -4,6 +4,7 @@
 
 #include "FakePortAudio.h"
 #include "Loudness.h"
+#include "LoudnessCache.h"
 #include "LoudnessTarget.h"
 #include "ManualTime.h"
 #include "RecordingPrompts.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -182,6 +184,54 @@ TEST_F(VoiceLevelsTest, MeasuresAFileOnceUntilItChanges)
     Play(levels, path, &line);
     EXPECT_EQ(levels.Measurements(), 1);
     EXPECT_EQ(line.rfind("Loudness: ", 0), 0u) << line;
+}
+
+// A full-scale square wave whose cache entry says -40 LUFS: the figure asks
+// for +17 dB, the samples in hand hold it under the ceiling. Where the file
+// replaced a measured one with the same size and time, its key tells them
+// apart and it is measured again.
+TEST_F(VoiceLevelsTest, AWrongFigureNeverLiftsAVoiceOverTheCeiling)
+{
+    Bytes square;
+    for (int i = 0; i < 44100; ++i) {
+        const int16_t x = (i / 50) % 2 ? 32767 : -32768;
+        square.push_back(static_cast<uint8_t>(x));
+        square.push_back(static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8));
+    }
+    const auto loudest = [](const Bytes& out) {
+        int most = 0;
+        for (size_t i = 0; i + 1 < out.size(); i += 2)
+            most = std::max(most, std::abs(int{static_cast<int16_t>(out[i] | out[i + 1] << 8)}));
+        return most;
+    };
+    const int ceiling = static_cast<int>(std::floor(32768 * std::pow(10.0, kTruePeakCeilingDb / 20)));
+
+    const std::string path = Voice("square.wav", square);
+    LoudnessCache(CacheFile()).Store(*LoudnessKeyOf(std::filesystem::absolute(Utf8Path(path))), {-40, -40});
+    VoiceLevels levels(CacheFile());
+    levels.SetTarget(-23);
+    std::string line;
+    Bytes heard = Play(levels, path, &line);
+    EXPECT_EQ(levels.Measurements(), 0);
+    EXPECT_LE(loudest(heard), ceiling) << line;
+    EXPECT_GE(loudest(heard), ceiling - 10) << line;
+    EXPECT_EQ(line, "Loudness (cached): -40.0 LUFS, true peak -40.0 dBTP, gain -1.0 dB (target -23 LUFS, held under -1 dBTP)\n");
+
+#ifndef _WIN32
+    // A quiet voice measured, then the square put in its place with the same
+    // size and time (as cp -p or touch -r and mv make it).
+    const std::string quiet = Voice("quiet.wav", Tone(1.0, 0.01));
+    Play(levels, quiet);
+    const std::filesystem::path file = Utf8Path(quiet);
+    const auto when = std::filesystem::last_write_time(file);
+    std::filesystem::rename(Utf8Path(path), file);
+    std::filesystem::last_write_time(file, when);
+    const int measured = levels.Measurements();
+    heard = Play(levels, quiet, &line);
+    EXPECT_EQ(levels.Measurements(), measured + 1) << line;
+    EXPECT_EQ(line.rfind("Loudness: ", 0), 0u) << line;
+    EXPECT_LE(loudest(heard), ceiling) << line;
+#endif
 }
 
 TEST_F(VoiceLevelsTest, TemplatesOwnTargetTakesPrecedenceAndABadOneLeavesTheVoiceAlone)
