@@ -1,61 +1,22 @@
 #include "LoudnessTarget.h"
 
+#include "RegularFile.h"
+
 #include <cstdio>
 #include <filesystem>
-#include <memory>
-
-#ifdef _WIN32
-#include <stdio.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <string>
 
 namespace {
 
 // A target file is a line or two; anything far larger is not one.
 constexpr size_t kMaxFileBytes = 256;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The file at path open for reading, or nothing unless it is a regular file
-// (or a link to one). A FIFO would hold the window until someone wrote to
-// it, so nothing here waits for one.
-File OpenRegularFile(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    // Windows keeps its pipes out of the folders; a folder is all to refuse.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return nullptr;
-    return File(_wfopen(path.c_str(), L"rb"));
-#else
-    // Opened first, without waiting, then asked what it is: nothing can be
-    // swapped in between the question and the read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    File file(::fdopen(fd, "rb"));
-    if (!file)
-        ::close(fd);
-    return file;
-#endif
-}
-
 // Up to max + 1 bytes of the file, so that one too large shows as such;
 // false when it cannot be opened as a regular file or read.
 bool ReadSmallFile(const std::filesystem::path& path, size_t max, std::string& text)
 {
-    const File file = OpenRegularFile(path);
+    std::string reason;
+    const FileHandle file = OpenRegularFile(path, FileAccess::Read, reason);
     if (!file)
         return false;
     text.resize(max + 1);
