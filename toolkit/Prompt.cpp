@@ -12,8 +12,34 @@ PromptHandler& Handler()
     return handler;
 }
 
+int& StandingBoxes()
+{
+    static int standing = 0;
+    return standing;
+}
+
+std::function<void()>& ClosedHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// Counts the box for as long as it stands, a test's handler too.
+class Standing {
+public:
+    Standing() { ++StandingBoxes(); }
+    ~Standing()
+    {
+        if (--StandingBoxes() == 0 && ClosedHandler())
+            ClosedHandler()();
+    }
+    Standing(const Standing&) = delete;
+    Standing& operator=(const Standing&) = delete;
+};
+
 void Show(PromptKind kind, const std::string& text)
 {
+    const Standing standing;
     // Copy: the handler may replace itself while it runs.
     const PromptHandler handler = Handler();
     if (handler) {
@@ -34,6 +60,15 @@ PromptHandler SetPromptHandler(PromptHandler handler)
 {
     PromptHandler previous = std::move(Handler());
     Handler() = std::move(handler);
+    return previous;
+}
+
+bool BoxStands() { return StandingBoxes() > 0; }
+
+std::function<void()> SetBoxesClosedHandler(std::function<void()> handler)
+{
+    std::function<void()> previous = std::move(ClosedHandler());
+    ClosedHandler() = std::move(handler);
     return previous;
 }
 

@@ -21,6 +21,14 @@ void PromptOK(const std::string& text);
 // Returns the previous handler; an empty handler shows real boxes.
 PromptHandler SetPromptHandler(PromptHandler handler);
 
+// Whether a box stands: its own event loop runs below whoever asks, so what
+// comes from outside meanwhile must not start anything that opens another.
+bool BoxStands();
+// Called each time the last standing box has closed, from inside the call
+// that showed it: the handler only arranges for what to do next. Returns the
+// previous handler.
+std::function<void()> SetBoxesClosedHandler(std::function<void()> handler);
+
 // The marker followed by text: the form every program message is handed over in.
 std::string PlainText(std::string_view text);
 

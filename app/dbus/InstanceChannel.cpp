@@ -20,8 +20,6 @@ const QString kServicePrefix = QStringLiteral("org.tallomir.Player.Folder");
 const QString kPath = QStringLiteral("/org/tallomir/Player");
 const QString kInterface = QStringLiteral("org.tallomir.Player");
 const QString kHandle = QStringLiteral("Handle");
-// A request may wait for a box the player shows meanwhile: a person has time to close it.
-constexpr int kAnswerTimeoutMs = 60000;
 
 QString ServiceFor(const std::string& key) { return kServicePrefix + QString::fromLatin1(key.c_str()); }
 
@@ -131,9 +129,9 @@ void InstanceChannel::Serve(Handler handler, Post post)
         endpoint->Serve(std::move(handler), std::move(post));
 }
 
-std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request, bool& noPlayer)
+std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request, Silence& silence)
 {
-    noPlayer = true;
+    silence = Silence::NoChannel;
     if (!SessionBusIsThere())
         return std::nullopt;
     // Asked before the toolkit starts (--status from a terminal without a
@@ -152,12 +150,17 @@ std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Re
     call << QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        // No owner of the name (or one gone meanwhile) is no player; no reply is a player that did not answer.
-        noPlayer = reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NoReply") &&
-                   reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.Timeout");
+        // No owner of the name (or one gone meanwhile) is no player; no reply
+        // is a player that did not answer; a bus that went away is no channel.
+        const QString error = reply.errorName();
+        if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+            error == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+            silence = Silence::NoAnswer;
+        else if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                 error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            silence = Silence::NoPlayer;
         return std::nullopt;
     }
-    noPlayer = false;
     const QByteArray bytes = reply.arguments().value(0).toByteArray();
     return DecodeAnswer(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
