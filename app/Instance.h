@@ -53,6 +53,8 @@ Answer NoPlayerAnswer(const Request& request);
 
 // A later start's answer while the player shows a box: the request waits for it.
 inline constexpr const char* kHeldText = "the player shows a message; the request runs when it is closed\n";
+// ... and the answer to the request that opened it.
+inline constexpr const char* kBoxOpenedText = "the player shows a message; the request goes on when it is closed\n";
 
 // The name the player of a folder is found by: the same for every path that
 // leads there, different for another folder.

@@ -30,8 +30,9 @@ public:
 
     // The player answers requests from now on; those that came while its
     // window was built wait until then. The handler runs on the GUI thread,
-    // where post puts it.
-    using Handler = std::function<Answer(const Request&)>;
+    // where post puts it, and answers through the reply, once.
+    using Reply = std::function<void(const Answer&)>;
+    using Handler = std::function<void(const Request&, Reply)>;
     using Post = std::function<void(std::function<void()>)>;
     void Serve(Handler handler, Post post);
 

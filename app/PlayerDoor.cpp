@@ -31,7 +31,7 @@ Command RunPart(Command command)
 
 PlayerDoor::PlayerDoor(PlayerView v, std::function<std::time_t()> clock) : view(std::move(v)), now(std::move(clock))
 {
-    previousClosedHandler = SetBoxesClosedHandler([this] { BoxesClosed(); });
+    previousWatch = SetBoxWatch([this](bool standing) { BoxesStanding(standing); });
     // The window tells of each voice that starts and of each press of Run or
     // Stop; a change that leaves the running state as it was is a voice's
     // start, the same file again among them.
@@ -49,7 +49,7 @@ PlayerDoor::PlayerDoor(PlayerView v, std::function<std::time_t()> clock) : view(
 PlayerDoor::~PlayerDoor()
 {
     view.whenChanged.Remove(changed);
-    SetBoxesClosedHandler(std::move(previousClosedHandler));
+    SetBoxWatch(std::move(previousWatch));
     TimerQueue::Instance().KillAll(this);
 }
 
@@ -114,8 +114,23 @@ void PlayerDoor::EnterSwitch(std::function<void()> step)
     switchLast = true;
 }
 
-void PlayerDoor::BoxesClosed()
+void PlayerDoor::Ask(const Request& request, Reply reply)
 {
+    auto once = std::make_shared<Reply>(std::move(reply));
+    const std::shared_ptr<Reply> outer = std::exchange(answering, once);
+    const Answer answer = Enter(request, From::LaterStart);
+    answering = outer;
+    if (*once)
+        (*once)(answer);
+}
+
+void PlayerDoor::BoxesStanding(bool standing)
+{
+    if (standing) {
+        if (answering && *answering)
+            std::exchange(*answering, nullptr)({0, kBoxOpenedText});
+        return;
+    }
     if (held || heldSwitch)
         TimerQueue::Instance().Set(this, 0, [this] { CarryHeld(); });
 }

@@ -8,9 +8,11 @@
 
 #include "Instance.h"
 #include "PlayerView.h"
+#include "Prompt.h"
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,6 +31,10 @@ public:
     // holds it and says so at once. Status and a bare Show only read or raise,
     // and are carried out even then.
     Answer Enter(const Request& request, From from);
+    // A later start's request, answered through reply once carried out, or
+    // at once when a box opens meanwhile: its asker waits for no person.
+    using Reply = std::function<void(const Answer&)>;
+    void Ask(const Request& request, Reply reply);
     // The schedule's switch: now, or once the box has closed; a later switch
     // replaces one held.
     void EnterSwitch(std::function<void()> step);
@@ -56,7 +62,7 @@ private:
     Answer Carry(const Request& request, TemplateView::Chooser by);
     Answer StatusText() const;
     void CarryHeld();
-    void BoxesClosed();
+    void BoxesStanding(bool standing);
 
     PlayerView view;
     std::function<std::time_t()> now;
@@ -65,7 +71,9 @@ private:
     std::function<void()> heldSwitch;
     // Whether the switch came after the request's last part: then it goes last.
     bool switchLast = false;
-    std::function<void()> previousClosedHandler;
+    BoxWatch previousWatch;
+    // The reply of the later start whose request is being carried out.
+    std::shared_ptr<Reply> answering;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     Event<>::Key changed = 0;
     std::string stampedVoice;

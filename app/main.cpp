@@ -113,7 +113,7 @@ void AppMain()
         mediaControls.emplace(door);
         tray.emplace(window, door);
         if (channel)
-            channel->Serve([&door](const Request& request) { return door.Enter(request, PlayerDoor::From::LaterStart); },
+            channel->Serve([&door](const Request& request, InstanceChannel::Reply reply) { door.Ask(request, std::move(reply)); },
                            [&window](std::function<void()> callback) { window.PostCallback(std::move(callback)); });
     };
     TopWindow::Start start = TopWindow::Start::Shown;

@@ -18,20 +18,24 @@ int& StandingBoxes()
     return standing;
 }
 
-std::function<void()>& ClosedHandler()
+BoxWatch& Watch()
 {
-    static std::function<void()> handler;
-    return handler;
+    static BoxWatch watch;
+    return watch;
 }
 
 // Counts the box for as long as it stands, a test's handler too.
 class Standing {
 public:
-    Standing() { ++StandingBoxes(); }
+    Standing()
+    {
+        if (++StandingBoxes() == 1 && Watch())
+            Watch()(true);
+    }
     ~Standing()
     {
-        if (--StandingBoxes() == 0 && ClosedHandler())
-            ClosedHandler()();
+        if (--StandingBoxes() == 0 && Watch())
+            Watch()(false);
     }
     Standing(const Standing&) = delete;
     Standing& operator=(const Standing&) = delete;
@@ -65,10 +69,10 @@ PromptHandler SetPromptHandler(PromptHandler handler)
 
 bool BoxStands() { return StandingBoxes() > 0; }
 
-std::function<void()> SetBoxesClosedHandler(std::function<void()> handler)
+BoxWatch SetBoxWatch(BoxWatch watch)
 {
-    std::function<void()> previous = std::move(ClosedHandler());
-    ClosedHandler() = std::move(handler);
+    BoxWatch previous = std::move(Watch());
+    Watch() = std::move(watch);
     return previous;
 }
 

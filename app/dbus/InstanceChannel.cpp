@@ -71,9 +71,14 @@ struct InstanceChannel::Endpoint final : QDBusVirtualObject {
             const std::optional<Request> request = message.signature() == QLatin1String("ay")
                 ? DecodeRequest(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
                 : std::nullopt;
-            const Answer answer = request ? handler(*request) : Answer{2, "the player did not understand the request\n"};
-            const std::string text = EncodeAnswer(answer);
-            bus.send(message.createReply(QVariant(QByteArray(text.data(), static_cast<qsizetype>(text.size())))));
+            Reply reply = [bus = bus, message](const Answer& answer) {
+                const std::string text = EncodeAnswer(answer);
+                bus.send(message.createReply(QVariant(QByteArray(text.data(), static_cast<qsizetype>(text.size())))));
+            };
+            if (request)
+                handler(*request, std::move(reply));
+            else
+                reply(Answer{2, "the player did not understand the request\n"});
         });
     }
 

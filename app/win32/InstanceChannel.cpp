@@ -92,8 +92,13 @@ struct InstanceChannel::Endpoint {
             if (alive.expired())
                 return;
             const std::optional<Request> request = DecodeRequest(text);
-            const Answer answer = request ? handler(*request) : Answer{2, "the player did not understand the request\n"};
-            Send(asker, window, kAnswerTag, EncodeAnswer(answer), SMTO_ABORTIFHUNG, kAnswerSendMs);
+            Reply reply = [asker, from = window](const Answer& answer) {
+                Send(asker, from, kAnswerTag, EncodeAnswer(answer), SMTO_ABORTIFHUNG, kAnswerSendMs);
+            };
+            if (request)
+                handler(*request, std::move(reply));
+            else
+                reply(Answer{2, "the player did not understand the request\n"});
         });
     }
 };

@@ -263,8 +263,10 @@ TEST_F(InstanceTest, ABrokenVoiceBoxTakesNoRequestsInsideItsLoop)
     Reopen();
     constexpr int kToggles = 4001;
     int standing = 0, mostStanding = 0;
+    std::vector<Answer> answers;
     prompts.whileOpen = [&](const RecordingPrompts::Box&) {
         mostStanding = std::max(mostStanding, ++standing);
+        EXPECT_EQ(answers.size(), 1u) << "the start that opened the box waits for it";
         // A later start's toggle and the media keys' PlayPause, again and again.
         for (int i = 0; i < kToggles; ++i) {
             const Answer answer = door->Enter(Request{Command::Toggle, std::nullopt},
@@ -273,8 +275,12 @@ TEST_F(InstanceTest, ABrokenVoiceBoxTakesNoRequestsInsideItsLoop)
         }
         --standing;
     };
-    EXPECT_EQ(door->Enter(Request{Command::Toggle, std::nullopt}, PlayerDoor::From::LaterStart).text,
-              "started: while awake\n");
+    // The start whose toggle opened the box has its answer as the box opens.
+    door->Ask(Request{Command::Toggle, std::nullopt}, [&](const Answer& answer) {
+        EXPECT_TRUE(BoxStands()) << "answered only once the box closed";
+        answers.push_back(answer);
+    });
+    EXPECT_EQ(answers, (std::vector<Answer>{{0, kBoxOpenedText}}));
     prompts.whileOpen = nullptr;
     ASSERT_EQ(prompts.Boxes().size(), 1u);
     ASSERT_EQ(door->Held(), (Request{Command::Toggle, std::nullopt}));
@@ -284,6 +290,10 @@ TEST_F(InstanceTest, ABrokenVoiceBoxTakesNoRequestsInsideItsLoop)
     EXPECT_FALSE(W().IsRunning()) << "the toggles folded to one: Stop";
     EXPECT_EQ(door->Held(), std::nullopt);
     EXPECT_EQ(prompts.Boxes().size(), 1u);
+    // Without a box, the answer says what was done.
+    door->Ask(Request{Command::Status, std::nullopt}, [&](const Answer& answer) { answers.push_back(answer); });
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[1].text.starts_with("stopped\n")) << answers[1].text;
 }
 
 TEST_F(InstanceTest, TheTrayTellsWhatTheIconShows)
