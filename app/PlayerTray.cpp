@@ -43,6 +43,16 @@ TopWindow::Start PlayerTray::StartHidden(bool hidden)
 {
     if (!hidden)
         return TopWindow::Start::Shown;
+    // A panel that starts after the program (at login they race) takes the
+    // icon then: the window, minimized meanwhile, goes behind it.
+    icon.WhenHostAppears << [this] {
+        hasHost = true;
+        if (!window.IsShown()) {
+            window.Hide();
+            window.AppendLog("A tray came: the window hides behind its icon\n");
+        }
+        Refresh();
+    };
     if (hasHost)
         return TopWindow::Start::Hidden;
     window.AppendLog("No tray on this desktop: the window starts minimized instead of hidden\n");
