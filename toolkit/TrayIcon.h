@@ -47,9 +47,6 @@ public:
     static std::vector<uint32_t> Pixels(Look look, int size);
 
 private:
-    void MakeIcon();
-    void HostMayHaveAppeared();
-
     struct Native;
     std::unique_ptr<Native> native;
 };

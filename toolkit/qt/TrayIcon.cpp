@@ -55,7 +55,8 @@ bool StatusNotifierHostThere(const QDBusConnection& bus)
     return reply.isValid() && reply.value().variant().toBool();
 }
 
-// An X11 tray (the system tray protocol's selection has an owner).
+// An X11 tray (the system tray protocol's selection has an owner), on the
+// first screen, where Xvfb and today's single-screen X servers put it.
 bool X11TrayThere()
 {
     const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -107,33 +108,36 @@ struct TrayIcon::Native {
     std::unique_ptr<QDBusServiceWatcher> watcher;
     QTimer retry;
     int retries = 0;
+
+    void MakeIcon(TrayIcon& owner);
+    void HostMayHaveAppeared(TrayIcon& owner);
 };
 
 TrayIcon::TrayIcon() : native(std::make_unique<Native>()) {}
 
 TrayIcon::~TrayIcon() = default;
 
-void TrayIcon::MakeIcon()
+void TrayIcon::Native::MakeIcon(TrayIcon& owner)
 {
-    native->icon = std::make_unique<QSystemTrayIcon>();
-    QSystemTrayIcon& icon = *native->icon;
-    icon.setIcon(native->look == Look::Running ? native->running : native->stopped);
-    icon.setToolTip(native->tooltip);
-    icon.setContextMenu(&native->menu);
-    QObject::connect(&icon, &QSystemTrayIcon::activated, &icon, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            WhenClicked();
-    });
-    icon.show();
+    icon = std::make_unique<QSystemTrayIcon>();
+    icon->setIcon(look == Look::Running ? running : stopped);
+    icon->setToolTip(tooltip);
+    icon->setContextMenu(&menu);
+    QObject::connect(icon.get(), &QSystemTrayIcon::activated, icon.get(),
+                     [&owner](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                             owner.WhenClicked();
+                     });
+    icon->show();
 }
 
-void TrayIcon::HostMayHaveAppeared()
+void TrayIcon::Native::HostMayHaveAppeared(TrayIcon& owner)
 {
-    if (native->icon || !StatusNotifierHostThere(QDBusConnection::sessionBus()))
+    if (icon || !StatusNotifierHostThere(QDBusConnection::sessionBus()))
         return;
-    native->retry.stop();
-    MakeIcon();
-    WhenHostAppears();
+    retry.stop();
+    MakeIcon(owner);
+    owner.WhenHostAppears();
 }
 
 bool TrayIcon::Show()
@@ -142,7 +146,7 @@ bool TrayIcon::Show()
         return QSystemTrayIcon::isSystemTrayAvailable();
     const bool bus = SessionBusIsThere();
     if (!bus || StatusNotifierHostThere(QDBusConnection::sessionBus()) || X11TrayThere()) {
-        MakeIcon();
+        native->MakeIcon(*this);
         return QSystemTrayIcon::isSystemTrayAvailable();
     }
     // No tray yet: a panel that starts later owns the watcher's name then.
@@ -155,12 +159,12 @@ bool TrayIcon::Show()
     QObject::connect(&native->retry, &QTimer::timeout, &native->retry, [this] {
         if (++native->retries >= kHostRetries)
             native->retry.stop();
-        HostMayHaveAppeared();
+        native->HostMayHaveAppeared(*this);
     });
     QObject::connect(native->watcher.get(), &QDBusServiceWatcher::serviceRegistered, native->watcher.get(), [this] {
         native->retries = 0;
         native->retry.start();
-        HostMayHaveAppeared();
+        native->HostMayHaveAppeared(*this);
     });
     return false;
 }
