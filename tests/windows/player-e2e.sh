@@ -109,7 +109,8 @@ printf 'not a wave file' >"$session/boxed/while awake/bad.wav"
 cd "$session/boxed"
 session_start boxed wine "$program"
 wait_for 30 eval 'peek texts "$title" | grep -qx run' || fail "the boxed player made no window"
-boxes() { peek boxes 2>/dev/null | grep -c '^== ' || true; }
+# Each box prints its title's line, then its controls'.
+boxes() { peek boxes 2>/dev/null | tr -d '\r' | grep -cx '== tallomir' || true; }
 later --toggle
 [ "$status" -eq 0 ] && [ "$out" = "the player shows a message; the request goes on when it is closed" ] ||
     fail "the --toggle that opened the box: status $status, '$out' $(cat "$session/later.err")"
