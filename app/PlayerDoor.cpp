@@ -8,10 +8,11 @@ namespace {
 
 std::string Shown(const std::string& folder) { return ReadableName(folder); }
 
-// Only reads the player, or raises its window: never opens a box.
+// Only reads the player, raises its window or asks nothing: never opens a box.
 bool OnlyLooks(const Request& request)
 {
-    return !request.templateName && (request.command == Command::Status || request.command == Command::Show);
+    return !request.templateName && (request.command == Command::Status || request.command == Command::Show ||
+                                      request.command == Command::Nothing);
 }
 
 // What a request does to the running state: Show, Status and Nothing leave it.

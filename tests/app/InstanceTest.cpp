@@ -178,6 +178,8 @@ TEST_F(InstanceTest, EveryRequestComesThroughOneDoorAndWaitsForAStandingBox)
          {0, "stopped\ntemplate: while awake\nlast voice: none\n"},
          {0, "stopped\ntemplate: while awake\nlast voice: none\n"}, 0, {}},
         {"no option shows", false, {{Request{}}}, false, false, "while awake", {0, ""}, {0, ""}, 0, {}},
+        {"--hidden asks nothing", true, {{{Command::Nothing, std::nullopt}}}, false, true, "while awake", {0, ""},
+         {0, ""}, 0, {}},
         {"media keys' PlayPause", false, {{toggle, From::Person}}, false, true, "while awake",
          {0, "started: while awake\n"}, {0, held}, 1, {}},
         {"media keys' PlayPause twice", true, {{toggle, From::Person}, {toggle, From::Person}}, false, true,
