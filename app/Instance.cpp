@@ -32,8 +32,6 @@ std::pair<std::string_view, std::optional<std::string_view>> SplitFirstLine(std:
     return {text.substr(0, feed), text.substr(feed + 1)};
 }
 
-std::string Shown(const std::string& folder) { return ReadableName(folder); }
-
 } // namespace
 
 Request RequestFor(const Options& options)
@@ -98,61 +96,6 @@ std::optional<Answer> DecodeAnswer(std::string_view text)
 }
 
 Answer NoPlayerAnswer(const Request&) { return {kNoPlayerStatus, "no player runs in this folder\n"}; }
-
-Answer Carry(const Request& request, const PlayerDesk& player)
-{
-    const bool wasRunning = player.isRunning();
-    const Command command = request.command;
-    // What the player is to be doing once the command is carried out.
-    const bool endRunning = command == Command::Run || (command == Command::Toggle && !wasRunning) ||
-                            (command != Command::Stop && command != Command::Toggle && wasRunning);
-    std::string text;
-    bool switched = false;
-    if (request.templateName && *request.templateName != player.templateFolder()) {
-        // The list cannot change while voices play: stop, choose, run again.
-        if (wasRunning)
-            player.pressRun();
-        if (!player.chooseTemplate(*request.templateName)) {
-            if (wasRunning)
-                player.pressRun();
-            return {1, "no template \"" + Shown(*request.templateName) + "\" in this folder\n"};
-        }
-        switched = true;
-    }
-    if (request.templateName)
-        text += "template: " + Shown(player.templateFolder()) + "\n";
-    if (endRunning != player.isRunning())
-        player.pressRun();
-    if (endRunning && !player.isRunning())
-        return {1, text + "not started: no voice could be played in template: " + Shown(player.templateFolder()) + "\n"};
-
-    switch (command) {
-    case Command::Show:
-        // Nothing printed: a second click on a shortcut has nobody to read it
-        // (on Windows it would stand in a box).
-        player.showWindow();
-        break;
-    case Command::Nothing:
-        break;
-    case Command::Run:
-        text += (wasRunning && !switched ? "running already: " : "started: ") + Shown(player.templateFolder()) + "\n";
-        break;
-    case Command::Stop:
-        text += wasRunning ? "stopped\n" : "stopped already\n";
-        break;
-    case Command::Toggle:
-        text += endRunning ? "started: " + Shown(player.templateFolder()) + "\n" : std::string("stopped\n");
-        break;
-    case Command::Status: {
-        const std::string voice = player.lastVoice();
-        text += std::string(player.isRunning() ? "running" : "stopped") + "\n";
-        text += "template: " + Shown(player.templateFolder()) + "\n";
-        text += "last voice: " + (voice.empty() ? std::string("none") : ReadableName(voice) + " at " + player.lastVoiceTime()) + "\n";
-        break;
-    }
-    }
-    return {0, text};
-}
 
 std::string InstanceKey(const std::filesystem::path& folder)
 {

@@ -45,23 +45,16 @@ std::optional<Answer> DecodeAnswer(std::string_view text);
 
 // The exit status of --status and --stop where no player runs in the folder.
 inline constexpr int kNoPlayerStatus = 3;
+// The exit status of a later start that cannot reach the channel to the
+// folder's player at all (Linux: no session bus, or one gone), so it cannot
+// tell whether one runs.
+inline constexpr int kNoChannelStatus = 4;
 Answer NoPlayerAnswer(const Request& request);
 
-// What a command needs of the running player, on its GUI thread.
-struct PlayerDesk {
-    std::function<bool()> isRunning;
-    std::function<void()> pressRun;
-    std::function<std::string()> templateFolder;
-    // False when there is no such template.
-    std::function<bool(const std::string&)> chooseTemplate;
-    std::function<void()> showWindow;
-    // The file name of the voice that started last and when, in local time;
-    // empty before the first.
-    std::function<std::string()> lastVoice;
-    std::function<std::string()> lastVoiceTime;
-};
-
-Answer Carry(const Request& request, const PlayerDesk& player);
+// A later start's answer while the player shows a box: the request waits for it.
+inline constexpr const char* kHeldText = "the player shows a message; the request runs when it is closed\n";
+// ... and the answer to the request that opened it.
+inline constexpr const char* kBoxOpenedText = "the player shows a message; the request goes on when it is closed\n";
 
 // The name the player of a folder is found by: the same for every path that
 // leads there, different for another folder.

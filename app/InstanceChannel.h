@@ -30,15 +30,25 @@ public:
 
     // The player answers requests from now on; those that came while its
     // window was built wait until then. The handler runs on the GUI thread,
-    // where post puts it.
-    using Handler = std::function<Answer(const Request&)>;
+    // where post puts it, and answers through the reply, once.
+    using Reply = std::function<void(const Answer&)>;
+    using Handler = std::function<void(const Request&, Reply)>;
     using Post = std::function<void(std::function<void()>)>;
     void Serve(Handler handler, Post post);
 
+    // Why a later start got no answer.
+    enum class Silence {
+        NoPlayer,   // none runs there (it may have ended meanwhile)
+        NoAnswer,   // one runs and did not answer in time: frozen
+        NoChannel,  // the channel cannot be reached (no session bus, or a gone one)
+    };
+    // A player answers within a second, a box standing or not: one that does
+    // not answer within this is frozen, and is said to be so within 5 s.
+    static constexpr int kAnswerTimeoutMs = 4000;
+
     // A later start: the answer of the folder's player, or nothing when no
-    // player answered; then noPlayer tells whether none runs there (it may
-    // have ended meanwhile) or one runs and did not answer in time.
-    static std::optional<Answer> HandOver(const std::string& key, const Request& request, bool& noPlayer);
+    // player answered, and silence says why.
+    static std::optional<Answer> HandOver(const std::string& key, const Request& request, Silence& silence);
 
 private:
     struct Endpoint;

@@ -18,18 +18,33 @@ int Report(const Answer& answer)
     return answer.exitCode;
 }
 
-} // namespace
-
-// A player that takes a request and does not answer may be showing a box
-// nobody closes: the request is not sent again.
+// A player answers at once, a box standing or not: one that takes a request
+// and does not answer is frozen, and the request is not sent again.
 const Answer kNoAnswer{1, "tallomir: the player in this folder does not answer\n"};
+const Answer kNoChannel{kNoChannelStatus,
+                        "tallomir: the session bus cannot be reached: no way to ask the player in this folder\n"};
+
+Answer ForSilence(InstanceChannel::Silence silence, const Request& request)
+{
+    switch (silence) {
+    case InstanceChannel::Silence::NoPlayer:
+        return NoPlayerAnswer(request);
+    case InstanceChannel::Silence::NoAnswer:
+        return kNoAnswer;
+    case InstanceChannel::Silence::NoChannel:
+        break;
+    }
+    return kNoChannel;
+}
+
+} // namespace
 
 int AskPlayer(const Request& request)
 {
-    bool noPlayer = true;
+    InstanceChannel::Silence silence = InstanceChannel::Silence::NoPlayer;
     const std::optional<Answer> answer =
-        InstanceChannel::HandOver(InstanceKey(std::filesystem::current_path()), request, noPlayer);
-    return Report(answer ? *answer : noPlayer ? NoPlayerAnswer(request) : kNoAnswer);
+        InstanceChannel::HandOver(InstanceKey(std::filesystem::current_path()), request, silence);
+    return Report(answer ? *answer : ForSilence(silence, request));
 }
 
 std::optional<int> SettleInstance(const Request& request, std::unique_ptr<InstanceChannel>& channel)
@@ -46,10 +61,10 @@ std::optional<int> SettleInstance(const Request& request, std::unique_ptr<Instan
             return std::nullopt;
         }
         channel.reset();
-        bool noPlayer = true;
-        if (const std::optional<Answer> answer = InstanceChannel::HandOver(key, request, noPlayer))
+        InstanceChannel::Silence silence = InstanceChannel::Silence::NoPlayer;
+        if (const std::optional<Answer> answer = InstanceChannel::HandOver(key, request, silence))
             return Report(*answer);
-        if (!noPlayer)
+        if (silence != InstanceChannel::Silence::NoPlayer)
             break;
     }
     return Report(kNoAnswer);

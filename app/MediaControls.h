@@ -3,7 +3,7 @@
 // the Run/Stop button would, and the desktop sees whether voices play and
 // which one started last. On Linux over D-Bus (MPRIS); elsewhere nothing.
 
-#include "PlayerView.h"
+#include "PlayerDoor.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class MediaControls {
 public:
     // Without a session bus, or where the desktop has no such controls, the
     // program runs as it would without them, and says nothing.
-    explicit MediaControls(PlayerView player);
+    explicit MediaControls(PlayerDoor& door);
     ~MediaControls();
     MediaControls(const MediaControls&) = delete;
     MediaControls& operator=(const MediaControls&) = delete;

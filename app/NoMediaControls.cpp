@@ -4,6 +4,6 @@
 // would where the desktop has none.
 struct MediaControls::Connection {};
 
-MediaControls::MediaControls(PlayerView) {}
+MediaControls::MediaControls(PlayerDoor&) {}
 
 MediaControls::~MediaControls() = default;

@@ -4,7 +4,7 @@
 // Show/Hide window and Quit. A click on it shows or hides the window.
 
 #include "Event.h"
-#include "Instance.h"
+#include "PlayerDoor.h"
 #include "TopWindow.h"
 #include "TrayIcon.h"
 
@@ -15,7 +15,8 @@ class qndTallomirAPort;
 
 class PlayerTray {
 public:
-    PlayerTray(qndTallomirAPort& window, const PlayerDesk& desk);
+    // Run, Stop and a template from the menu go through the door.
+    PlayerTray(qndTallomirAPort& window, PlayerDoor& door);
     ~PlayerTray();
     PlayerTray(const PlayerTray&) = delete;
     PlayerTray& operator=(const PlayerTray&) = delete;
@@ -24,8 +25,6 @@ public:
     bool HasHost() const { return hasHost; }
     // Brings icon, tooltip and menu up to date with the window.
     void Refresh();
-    // A later start's request, carried out; what it changed shows here at once.
-    Answer Carry(const Request& request);
     // How the window first shows: hidden behind the icon when asked and the
     // desktop has a tray, else minimized with a line in the log, never out of reach.
     TopWindow::Start StartHidden(bool hidden);
@@ -37,10 +36,11 @@ private:
     void ShowOrHide();
 
     qndTallomirAPort& window;
-    const PlayerDesk& desk;
+    PlayerDoor& door;
     TrayIcon icon;
     bool hasHost = false;
     Event<>::Key changed = 0;
     Event<>::Key chosen = 0;
+    Event<TemplateView::Chooser>::Key chosenElsewhere = 0;
     Event<>::Key shown = 0;
 };

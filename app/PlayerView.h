@@ -1,9 +1,11 @@
 #pragma once
-// What the desktop's media controls see of the main window: whether it runs,
-// its Run/Stop button, the voice that started last, the master volume, the
-// window itself to raise, and when any of them changes.
+// What every request from outside the window reaches of it, through the door
+// (PlayerDoor.h): whether it runs, its Run/Stop button, the template chosen,
+// the voice that started last, the master volume, the window to raise, and
+// when any of them changes.
 
 #include "Event.h"
+#include "TemplateView.h"
 
 #include <functional>
 #include <string>
@@ -14,6 +16,10 @@ struct PlayerView {
     // GUI thread.
     std::function<bool()> isRunning;
     std::function<void()> pressRun;
+    std::function<std::string()> templateFolder;
+    std::function<bool(const std::string&)> hasTemplate;
+    // As a choice in the list; false, nothing changed, when there is no such template.
+    std::function<bool(const std::string&, TemplateView::Chooser)> chooseTemplate;
     // The path of the voice that started last, empty before the first.
     std::function<std::string()> lastVoice;
     // Any thread: runs the callable later on the GUI thread.

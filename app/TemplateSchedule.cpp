@@ -55,7 +55,7 @@ TemplateSchedule::TemplateSchedule(TemplateView& w, TimeOfDay awakeAt, TimeOfDay
     : window(w), schedule(awakeAt, asleepAt, std::move(wallMs))
 {
     window.WhenRunStarts = [this] { RunStarts(); };
-    schedule.Start([this](DaySchedule::Period to) { Switch(to, 0); });
+    schedule.Start([this](DaySchedule::Period to) { Enter(to, 0); });
 }
 
 TemplateSchedule::~TemplateSchedule()
@@ -82,6 +82,14 @@ void TemplateSchedule::RunStarts()
         Choose(folder);
 }
 
+void TemplateSchedule::Enter(DaySchedule::Period to, int waitedMs)
+{
+    if (enter)
+        enter([this, to, waitedMs] { Switch(to, waitedMs); });
+    else
+        Switch(to, waitedMs);
+}
+
 void TemplateSchedule::Switch(DaySchedule::Period to, int waitedMs)
 {
     const std::string folder = TemplateForPeriod(window.Templates(), to);
@@ -102,7 +110,7 @@ void TemplateSchedule::Switch(DaySchedule::Period to, int waitedMs)
         return;
     }
     if (to == DaySchedule::Period::Asleep && window.AnySlotPlaying() && waitedMs < kQuietWaitLimitMs) {
-        TimerQueue::Instance().Set(this, kQuietPollMs, [this, to, waitedMs] { Switch(to, waitedMs + kQuietPollMs); });
+        TimerQueue::Instance().Set(this, kQuietPollMs, [this, to, waitedMs] { Enter(to, waitedMs + kQuietPollMs); });
         return;
     }
     kept.reset();

@@ -42,6 +42,11 @@ public:
 
     DaySchedule::Period PeriodNow() const { return schedule.PeriodNow(); }
 
+    // How a switch reaches the player: at once unless set, else through the
+    // player's door, which holds it while a box stands.
+    using Entry = std::function<void(std::function<void()>)>;
+    void EnterThrough(Entry entry) { enter = std::move(entry); }
+
 private:
     // A switch that came while the window was not running, carried out when
     // Run is next pressed unless a person chose a template after it.
@@ -50,6 +55,7 @@ private:
         int personChoices;
     };
 
+    void Enter(DaySchedule::Period to, int waitedMs);
     void Switch(DaySchedule::Period to, int waitedMs);
     void RunStarts();
     // Chooses the period's template and logs the switch.
@@ -58,4 +64,5 @@ private:
     TemplateView& window;
     DaySchedule schedule;
     std::optional<Kept> kept;
+    Entry enter;
 };

@@ -22,9 +22,10 @@ struct TemplateList {
 
 class TemplateView {
 public:
-    // Who chose a template: a person (the list, the command line) or the
-    // day/night schedule.
-    enum class Chooser { Person, Schedule };
+    // Who chose a template: a person (the list, the tray, the command line),
+    // a person through a later start's --template (for now, never kept), or
+    // the day/night schedule.
+    enum class Chooser { Person, LaterStart, Schedule };
 
     virtual TemplateList Templates() const = 0;
     // Makes folder the chosen template, with its catalogue, mode and waits, as

@@ -52,7 +52,7 @@ bool qndTallomirAPort::ChooseTemplate(const std::string& folder, Chooser by)
         known = curTemplate.GetKey(i) == folder;
     if (!known)
         return false;
-    if (by == Chooser::Person)
+    if (by != Chooser::Schedule)
         ++personChoices;
     curTemplate.SetData(folder);
     TemplateChanged();

@@ -8,11 +8,11 @@
 #include "InstanceStart.h"
 #include "MediaControls.h"
 #include "Options.h"
+#include "PlayerDoor.h"
 #include "PlayerTray.h"
 #include "Prompt.h"
 #include "TemplateSchedule.h"
 #include "VoicesHome.h"
-#include "WindowDesk.h"
 #include "qndTallomirAPort.h"
 
 #include <cstdio>
@@ -34,10 +34,16 @@ std::optional<int> EndEarly(const ParsedOptions& parsed)
         AnswerCommandLine(parsed.options.help ? UsageText() : VersionText(), false);
         return 0;
     }
-    // --stop and --status only ask the folder's player: no display needed.
-    if (const Request request = RequestFor(parsed.options); !MayBecomePlayer(request) && !parsed.options.voicesHome)
-        return AskPlayer(request);
-    return std::nullopt;
+    // --stop and --status only ask the folder's player: no display needed,
+    // and never a box, the voices home's trouble included.
+    const Request request = RequestFor(parsed.options);
+    if (MayBecomePlayer(request))
+        return std::nullopt;
+    if (std::string problem; parsed.options.voicesHome && !EnterVoicesHome(problem)) {
+        AnswerCommandLine("tallomir: " + OneLine(problem) + "\n", true);
+        return 1;
+    }
+    return AskPlayer(request);
 }
 
 std::optional<int> EndEarlyOn(const std::vector<std::string>& arguments)
@@ -94,17 +100,20 @@ void AppMain()
     LogFile logFile = LogFile::ForUser([&window](const std::string& line) { window.AppendLog(line); });
     logFile.Write(window.text.GetText());
     logFile.Follow(window.WhenLogLine);
-    const WindowDesk desk(window);
+    // Every request from outside the window comes through here.
+    PlayerDoor door(PlayerViewOf(window));
+    if (schedule)
+        schedule->EnterThrough([&door](std::function<void()> step) { door.EnterSwitch(std::move(step)); });
     std::optional<MediaControls> mediaControls;
     std::optional<PlayerTray> tray;
     // The icon, the media controls and later starts' requests: each costs
     // the session bus a round trip or more, so a window that shows waits for
     // none of them. A hidden one needs the icon first, to know a tray is there.
     auto reach = [&] {
-        mediaControls.emplace(PlayerViewOf(window));
-        tray.emplace(window, desk.Desk());
+        mediaControls.emplace(door);
+        tray.emplace(window, door);
         if (channel)
-            channel->Serve([&](const Request& request) { return tray->Carry(request); },
+            channel->Serve([&door](const Request& request, InstanceChannel::Reply reply) { door.Ask(request, std::move(reply)); },
                            [&window](std::function<void()> callback) { window.PostCallback(std::move(callback)); });
     };
     TopWindow::Start start = TopWindow::Start::Shown;

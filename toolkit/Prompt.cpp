@@ -12,8 +12,38 @@ PromptHandler& Handler()
     return handler;
 }
 
+int& StandingBoxes()
+{
+    static int standing = 0;
+    return standing;
+}
+
+BoxWatch& Watch()
+{
+    static BoxWatch watch;
+    return watch;
+}
+
+// Counts the box for as long as it stands, a test's handler too.
+class Standing {
+public:
+    Standing()
+    {
+        if (++StandingBoxes() == 1 && Watch())
+            Watch()(true);
+    }
+    ~Standing()
+    {
+        if (--StandingBoxes() == 0 && Watch())
+            Watch()(false);
+    }
+    Standing(const Standing&) = delete;
+    Standing& operator=(const Standing&) = delete;
+};
+
 void Show(PromptKind kind, const std::string& text)
 {
+    const Standing standing;
     // Copy: the handler may replace itself while it runs.
     const PromptHandler handler = Handler();
     if (handler) {
@@ -34,6 +64,15 @@ PromptHandler SetPromptHandler(PromptHandler handler)
 {
     PromptHandler previous = std::move(Handler());
     Handler() = std::move(handler);
+    return previous;
+}
+
+bool BoxStands() { return StandingBoxes() > 0; }
+
+BoxWatch SetBoxWatch(BoxWatch watch)
+{
+    BoxWatch previous = std::move(Watch());
+    Watch() = std::move(watch);
     return previous;
 }
 

@@ -21,6 +21,15 @@ void PromptOK(const std::string& text);
 // Returns the previous handler; an empty handler shows real boxes.
 PromptHandler SetPromptHandler(PromptHandler handler);
 
+// Whether a box stands: its own event loop runs below whoever asks, so what
+// comes from outside meanwhile must not start anything that opens another.
+bool BoxStands();
+// Called with true when a box opens where none stood, and with false when the
+// last standing box has closed, from inside the call that shows it: the
+// handler only arranges for what to do next. Returns the previous handler.
+using BoxWatch = std::function<void(bool standing)>;
+BoxWatch SetBoxWatch(BoxWatch watch);
+
 // The marker followed by text: the form every program message is handed over in.
 std::string PlainText(std::string_view text);
 

@@ -28,7 +28,9 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // Puts the icon in the desktop's tray; false when the desktop has none.
+    // Puts the icon in the desktop's tray; false when the desktop has none
+    // yet. One that comes later (a panel started after the program) gets the
+    // icon then, and WhenHostAppears fires.
     bool Show();
     void SetLook(Look look);
     void SetTooltip(const std::string& text);
@@ -38,6 +40,8 @@ public:
 
     // A click on the icon (not the menu's).
     Event<> WhenClicked;
+    // A tray that was not there at Show has come, and holds the icon now.
+    Event<> WhenHostAppears;
 
     // The picture of a look as size x size pixels, 0xAARRGGBB row by row.
     static std::vector<uint32_t> Pixels(Look look, int size);

@@ -9,6 +9,7 @@
 #include <QDBusReply>
 #include <QDBusVirtualObject>
 
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <memory>
@@ -20,8 +21,6 @@ const QString kServicePrefix = QStringLiteral("org.tallomir.Player.Folder");
 const QString kPath = QStringLiteral("/org/tallomir/Player");
 const QString kInterface = QStringLiteral("org.tallomir.Player");
 const QString kHandle = QStringLiteral("Handle");
-// A request may wait for a box the player shows meanwhile: a person has time to close it.
-constexpr int kAnswerTimeoutMs = 60000;
 
 QString ServiceFor(const std::string& key) { return kServicePrefix + QString::fromLatin1(key.c_str()); }
 
@@ -73,9 +72,14 @@ struct InstanceChannel::Endpoint final : QDBusVirtualObject {
             const std::optional<Request> request = message.signature() == QLatin1String("ay")
                 ? DecodeRequest(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
                 : std::nullopt;
-            const Answer answer = request ? handler(*request) : Answer{2, "the player did not understand the request\n"};
-            const std::string text = EncodeAnswer(answer);
-            bus.send(message.createReply(QVariant(QByteArray(text.data(), static_cast<qsizetype>(text.size())))));
+            Reply reply = [bus = bus, message](const Answer& answer) {
+                const std::string text = EncodeAnswer(answer);
+                bus.send(message.createReply(QVariant(QByteArray(text.data(), static_cast<qsizetype>(text.size())))));
+            };
+            if (request)
+                handler(*request, std::move(reply));
+            else
+                reply(Answer{2, "the player did not understand the request\n"});
         });
     }
 
@@ -131,11 +135,64 @@ void InstanceChannel::Serve(Handler handler, Post post)
         endpoint->Serve(std::move(handler), std::move(post));
 }
 
-std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request, bool& noPlayer)
+namespace {
+
+// A later start's connection of its own, closed before the start's
+// application object goes: nothing arrives on it while the process ends.
+class AskingConnection {
+public:
+    AskingConnection() : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kName)) {}
+    ~AskingConnection() { QDBusConnection::disconnectFromBus(kName); }
+    AskingConnection(const AskingConnection&) = delete;
+    AskingConnection& operator=(const AskingConnection&) = delete;
+
+    QDBusConnection bus;
+
+private:
+    static inline const QString kName = QStringLiteral("tallomir-asking");
+};
+
+// What Qt says on its own while a later start asks (its D-Bus thread's
+// notes on a call that timed out) is no answer: the start prints only its own.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    noPlayer = true;
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+std::optional<Answer> Ask(const QDBusConnection& bus, const std::string& key, const Request& request,
+                          InstanceChannel::Silence& silence)
+{
+    if (!bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(ServiceFor(key), kPath, kInterface, kHandle);
+    const std::string text = EncodeRequest(request);
+    call << QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, InstanceChannel::kAnswerTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        // No owner of the name (or one gone meanwhile) is no player; no reply
+        // is a player that did not answer; a bus that went away is no channel.
+        const QString error = reply.errorName();
+        if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+            error == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+            silence = InstanceChannel::Silence::NoAnswer;
+        else if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                 error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            silence = InstanceChannel::Silence::NoPlayer;
+        return std::nullopt;
+    }
+    const QByteArray bytes = reply.arguments().value(0).toByteArray();
+    return DecodeAnswer(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+} // namespace
+
+std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request, Silence& silence)
+{
+    silence = Silence::NoChannel;
     if (!SessionBusIsThere())
         return std::nullopt;
+    const QtMessageHandler previous = qInstallMessageHandler(QuietQt);
     // Asked before the toolkit starts (--status from a terminal without a
     // display), Qt's D-Bus still wants an application object.
     std::optional<QCoreApplication> core;
@@ -144,20 +201,11 @@ std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Re
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         core.emplace(argc, argv);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(ServiceFor(key), kPath, kInterface, kHandle);
-    const std::string text = EncodeRequest(request);
-    call << QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        // No owner of the name (or one gone meanwhile) is no player; no reply is a player that did not answer.
-        noPlayer = reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NoReply") &&
-                   reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.Timeout");
-        return std::nullopt;
+    std::optional<Answer> answer;
+    {
+        const AskingConnection asking;
+        answer = Ask(asking.bus, key, request, silence);
     }
-    noPlayer = false;
-    const QByteArray bytes = reply.arguments().value(0).toByteArray();
-    return DecodeAnswer(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    qInstallMessageHandler(previous);
+    return answer;
 }

@@ -150,8 +150,8 @@ QList<Interface> ReadInterfaces(const char* xml)
 // may call it on a thread of its own: the player is reached only through
 // posted callbacks, and what the desktop may ask is kept under the lock.
 struct MediaControls::Connection final : QDBusVirtualObject {
-    Connection(PlayerView p, QDBusConnection bus)
-        : player(std::move(p)), bus(std::move(bus)), interfaces(ReadInterfaces(kIntrospection))
+    Connection(PlayerDoor& d, QDBusConnection bus)
+        : door(d), bus(std::move(bus)), interfaces(ReadInterfaces(kIntrospection))
     {
     }
 
@@ -188,29 +188,25 @@ struct MediaControls::Connection final : QDBusVirtualObject {
             return Reply(connection, message, introspect(kPath));
         if (member == QLatin1String("GetMachineId"))
             return Reply(connection, message, QString::fromLatin1(QDBusConnection::localMachineId()));
-        // Play, Pause and Stop press the button only when that changes
-        // something; PlayPause always does, as the button itself. Raise
-        // shows the window. The rest do nothing: nothing can seek, go next
-        // or back, or quit.
+        // Play runs, Pause and Stop stop, PlayPause toggles, as a later
+        // start's commands do, through the same door. Raise shows the window.
+        // The rest do nothing: nothing can seek, go next or back, or quit.
         if (member == QLatin1String("Play"))
-            Press(false);
+            Press(Command::Run);
         else if (member == QLatin1String("Pause") || member == QLatin1String("Stop"))
-            Press(true);
+            Press(Command::Stop);
         else if (member == QLatin1String("PlayPause"))
-            player.post([pressRun = player.pressRun] { pressRun(); });
+            Press(Command::Toggle);
         else if (member == QLatin1String("Raise"))
-            player.post([raise = player.raise] { raise(); });
+            door.Post([door = &door] { door->Raise(); });
         return Reply(connection, message, {});
     }
 
     // The press is posted: it happens on the GUI thread, whichever thread
-    // Qt's D-Bus delivers on, and only if the player is still as expected.
-    void Press(bool whileRunning)
+    // Qt's D-Bus delivers on.
+    void Press(Command command)
     {
-        player.post([isRunning = player.isRunning, pressRun = player.pressRun, whileRunning] {
-            if (isRunning() == whileRunning)
-                pressRun();
-        });
+        door.Post([door = &door, command] { door->Enter(Request{command, std::nullopt}, PlayerDoor::From::Person); });
     }
 
     bool PropertyCall(const QString& member, const QList<QVariant>& args, const QDBusConnection& connection,
@@ -248,13 +244,13 @@ struct MediaControls::Connection final : QDBusVirtualObject {
         if (property == QLatin1String("Volume")) {
             // Below 0 is 0, as MPRIS has it; the voices have nothing above full.
             const double volume = std::clamp(value.toDouble(), 0.0, 1.0);
-            player.post([setVolume = player.setVolume, volume] { setVolume(volume); });
+            door.Post([door = &door, volume] { door->SetVolume(volume); });
             return Reply(connection, message, {});
         }
         // Rate: voices play at their own rate, which any other value leaves
         // as it is; 0 acts as Pause.
         if (value.toDouble() == 0.0)
-            Press(true);
+            Press(Command::Stop);
         return Reply(connection, message, {});
     }
 
@@ -312,9 +308,9 @@ struct MediaControls::Connection final : QDBusVirtualObject {
     {
         QVariantMap changed;
         {
-            const QString status = player.isRunning() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
-            const std::string voice = player.lastVoice();
-            const double volume = player.volume();
+            const QString status = door.IsRunning() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+            const std::string voice = door.LastVoice();
+            const double volume = door.Volume();
             std::lock_guard guard(lock);
             if (status != sentStatus)
                 changed.insert("PlaybackStatus", sentStatus = status);
@@ -348,7 +344,7 @@ struct MediaControls::Connection final : QDBusVirtualObject {
         return true;
     }
 
-    PlayerView player;
+    PlayerDoor& door;
     QDBusConnection bus;
     const QList<Interface> interfaces;
     QString service;
@@ -361,14 +357,14 @@ struct MediaControls::Connection final : QDBusVirtualObject {
     int voiceCount = 0;
 };
 
-MediaControls::MediaControls(PlayerView player)
+MediaControls::MediaControls(PlayerDoor& door)
 {
     if (!SessionBusIsThere())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    auto object = std::make_unique<Connection>(std::move(player), bus);
+    auto object = std::make_unique<Connection>(door, bus);
     if (!bus.registerVirtualObject(kPath, object.get()))
         return;
     // A second Tallomir takes a name of its own, as MPRIS has it.
@@ -384,7 +380,7 @@ MediaControls::MediaControls(PlayerView player)
     }
     Connection* raw = object.get();
     raw->Changed();
-    raw->handler = raw->player.whenChanged.Add([raw] { raw->Changed(); });
+    raw->handler = raw->door.WhenChanged().Add([raw] { raw->Changed(); });
     connection = std::move(object);
 }
 
@@ -392,7 +388,7 @@ MediaControls::~MediaControls()
 {
     if (!connection)
         return;
-    connection->player.whenChanged.Remove(connection->handler);
+    connection->door.WhenChanged().Remove(connection->handler);
     connection->bus.unregisterObject(kPath);
     connection->bus.unregisterService(connection->service);
 }

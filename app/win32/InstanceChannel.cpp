@@ -12,14 +12,13 @@ constexpr wchar_t kAskerClass[] = L"TallomirPlayerAsker";
 // What a WM_COPYDATA carries: a request to the player, or its answer back.
 constexpr ULONG_PTR kRequestTag = 0x544C5251;
 constexpr ULONG_PTR kAnswerTag = 0x544C4141;
-// The player's window comes soon after its name; a request may wait for a
-// box the player shows meanwhile: a person has time to close it.
+// The player's window comes soon after its name. A player answers at once,
+// a box standing or not: the asker waits the channel's time for the request
+// to be taken and again for the answer, and calls a player that takes longer
+// frozen. The answer goes to an asker that is waiting for it.
 constexpr ULONGLONG kFindWindowMs = 10000;
-constexpr ULONGLONG kAnswerMs = 60000;
-// A player still building its window takes a request once its loop runs;
-// the system would call it hung meanwhile, so the asker waits as long as for
-// an answer. The answer goes to an asker that is waiting for it.
-constexpr UINT kRequestMs = 60000;
+constexpr ULONGLONG kAnswerMs = InstanceChannel::kAnswerTimeoutMs / 2;
+constexpr UINT kRequestMs = InstanceChannel::kAnswerTimeoutMs / 2;
 constexpr UINT kAnswerSendMs = 10000;
 
 // Hex digits only: the same in any code page.
@@ -93,8 +92,13 @@ struct InstanceChannel::Endpoint {
             if (alive.expired())
                 return;
             const std::optional<Request> request = DecodeRequest(text);
-            const Answer answer = request ? handler(*request) : Answer{2, "the player did not understand the request\n"};
-            Send(asker, window, kAnswerTag, EncodeAnswer(answer), SMTO_ABORTIFHUNG, kAnswerSendMs);
+            Reply reply = [asker, from = window](const Answer& answer) {
+                Send(asker, from, kAnswerTag, EncodeAnswer(answer), SMTO_ABORTIFHUNG, kAnswerSendMs);
+            };
+            if (request)
+                handler(*request, std::move(reply));
+            else
+                reply(Answer{2, "the player did not understand the request\n"});
         });
     }
 };
@@ -168,9 +172,9 @@ struct Asker {
 
 } // namespace
 
-std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request, bool& noPlayer)
+std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Request& request, Silence& silence)
 {
-    noPlayer = true;
+    silence = Silence::NoPlayer;
     // No mutex of that name: no player, nothing to wait for.
     const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, MutexFor(key).c_str());
     if (!mutex)
@@ -206,7 +210,7 @@ std::optional<Answer> InstanceChannel::HandOver(const std::string& key, const Re
     }
     // No answer from a player that is still there: it did not answer (it
     // may show a box nobody closes), and the request is not sent again.
-    noPlayer = !asker.answer && !IsWindow(player);
+    silence = IsWindow(player) ? Silence::NoAnswer : Silence::NoPlayer;
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     DestroyWindow(window);
     return asker.answer ? DecodeAnswer(*asker.answer) : std::nullopt;

@@ -48,6 +48,9 @@ struct FakePlayer {
                     ++presses;
                     changed();
                 },
+                [] { return std::string(); },
+                [](const std::string&) { return false; },
+                [](const std::string&, TemplateView::Chooser) { return false; },
                 [this] { return voice; },
                 [this](std::function<void()> callback) {
                     std::lock_guard guard(lock);
@@ -102,7 +105,8 @@ protected:
     }
 
     FakePlayer player;
-    MediaControls controls{player.View()};
+    PlayerDoor door{player.View()};
+    MediaControls controls{door};
     QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "mpris-client");
 };
 
@@ -277,7 +281,8 @@ TEST(MediaControlsLifetime, EndingRemovesOnlyTheirOwnHandler)
     int others = 0;
     player.changed << [&] { ++others; };
     {
-        const MediaControls controls(player.View());
+        PlayerDoor door(player.View());
+        const MediaControls controls(door);
         ASSERT_TRUE(controls.IsConnected());
     }
     player.changed();

@@ -463,6 +463,32 @@ TEST(TemplateScheduleSteps, TheSwitchFollowsWhatTheWindowIsDoing)
 
 // The template of the night is the first in the list's order whose name
 // begins with "while asleep"; the day's is "while awake", listed or not.
+// Each step of a switch, the night's waits for quiet among them, reaches the
+// window only through the door it is given (the player's, which holds it
+// while a box stands): nothing is done until the door lets it in.
+TEST(TemplateScheduleSteps, EveryStepOfASwitchEntersThroughTheDoor)
+{
+    ManualTime time;
+    FakeWindow window({"while asleep", "while awake"});
+    window.running = true;
+    window.sounding = true;
+    const int64_t wallStart = 22 * kHour + 30 * kMinute - 1000 - time.Now();
+    TemplateSchedule schedule(window, kAwakeAt, kAsleepAt, [&] { return wallStart + time.Now(); });
+    std::vector<std::function<void()>> entered;
+    schedule.EnterThrough([&](std::function<void()> step) { entered.push_back(std::move(step)); });
+    time.Advance(2000);
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_THAT(window.steps, IsEmpty()) << "the switch went around the door";
+    entered[0]();
+    time.Advance(TemplateSchedule::kQuietPollMs);
+    ASSERT_EQ(entered.size(), 2u) << "the wait for quiet went around the door";
+    EXPECT_THAT(window.steps, IsEmpty());
+    window.sounding = false;
+    entered[1]();
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"stop", "choose while asleep",
+                                                      "log Schedule switched to template: while asleep\n", "run"}));
+}
+
 TEST(TemplateScheduleSteps, TheTemplateOfEachPeriod)
 {
     struct Case {

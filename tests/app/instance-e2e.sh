@@ -3,7 +3,8 @@
 # bus and a private PulseAudio whose sink is recorded: --status with no
 # player (exit 3); three starts at the same moment leave one player and one
 # window; --status with it; --toggle from a later start starts the sound at
-# the sink and stops it; another folder has a player of its own.
+# the sink and stops it; a later start's --template is not kept; another
+# folder has a player of its own.
 # Usage: instance-e2e.sh TALLOMIR XCLOSE
 set -euo pipefail
 program=$(realpath "$1") xclose=$(realpath "$2")
@@ -23,6 +24,8 @@ mkdir -p "$session/voices/while awake" "$session/other/while awake"
 # One six-second voice: a toggle one second in must cut it short.
 sox -n -r 44100 -c 2 -b 16 "$session/voices/while awake/long.wav" synth 6 sine 441 vol 0.5
 cp "$session/voices/while awake/long.wav" "$session/other/while awake/"
+mkdir -p "$session/voices/while asleep"
+cp "$session/voices/while awake/long.wav" "$session/voices/while asleep/"
 cd "$session/voices"
 
 later_program=("$program")
@@ -62,6 +65,15 @@ out=$(env -u DISPLAY timeout 60 "$program" --status 2>&1) || status=$?
 # --toggle: the sound starts at the sink, and a second --toggle stops it.
 toggle_heard
 echo "instance-e2e: --toggle started the sound at the sink and stopped it ($length s of 6 s heard); --status names the voice"
+
+# A later start's --template is carried out, and not kept for the next start.
+later --template "while asleep"
+[ "$status" -eq 0 ] && [ "$out" = "template: while asleep" ] || fail "--template: status $status, '$out'"
+later --status
+[[ $out == *$'\ntemplate: while asleep\n'* ]] || fail "--status after --template: '$out'"
+settings=${XDG_CONFIG_HOME:-$HOME/.config}/tallomir/settings.conf
+! grep -qx "template=while asleep" "$settings" 2>/dev/null || fail "a later start's --template was kept: $(cat "$settings")"
+echo "instance-e2e: a later start's --template chose the template and was not kept"
 
 # Another folder: a player of its own.
 cd "$session/other"

@@ -7,7 +7,9 @@
 # click on the icon. Where no tray host exists, --hidden starts the window
 # minimized and the log says so; the close box still ends the program.
 # The menu's Show/Hide follows the window when the window manager minimizes
-# it, and the media controls' Raise brings a hidden window back.
+# it, and the media controls' Raise brings a hidden window back. A tray host
+# that comes 5 s after a --hidden start gets the item, and the minimized
+# window hides; a panel restart registers the item again.
 # Usage: tray-e2e.sh TALLOMIR XCLOSE DEMO_DIR XMINIMIZE
 set -euo pipefail
 program=$(realpath "$1") xclose=$(realpath "$2") demo=$(realpath "$3") xminimize=$(realpath "$4")
@@ -104,8 +106,29 @@ wait_for 10 eval 'xprop -id "$window" WM_HINTS | grep -q "Initial state is Iconi
     fail "without a tray the window is not minimized: $(xprop -id "$window" WM_HINTS)"
 wait_for 20 eval 'reader text | grep -qx "No tray on this desktop: the window starts minimized instead of hidden"' ||
     fail "the log does not say why: $(reader text)"
-"$xclose" "$window"
+visible || fail "without a tray the minimized window is out of reach"
+# The panel comes 5 s later, as at a login where it lost the race: the item
+# registers then, and the window goes behind it.
+sleep 5
+: >"$session/items"
+session_start watcher /usr/bin/python3 "$here/sni-host.py" watcher "$session/items"
+wait_for 20 test -s "$session/items" || fail "a tray host that came 5 s later got no item"
+item=$(head -1 "$session/items")
+wait_for 10 eval '! visible' || fail "the tray came, and the minimized window stayed"
+wait_for 10 eval 'menu | grep -q "Show window"' || fail "the later tray's menu: $(menu)"
+wait_for 10 eval 'reader text | grep -qx "A tray came: the window hides behind its icon"' ||
+    fail "the log does not say the window hid: $(reader text)"
+echo "tray-e2e: a tray host that came 5 s after a --hidden start got the item, and the window hid"
+# The panel restarts: the item registers with the new one.
+end watcher
+: >"$session/items"
+session_start watcher /usr/bin/python3 "$here/sni-host.py" watcher "$session/items"
+wait_for 20 test -s "$session/items" || fail "a restarted tray host got no item"
+item=$(head -1 "$session/items")
+sni click "$item" "Show window"
+wait_for 10 visible || fail "Show window from the restarted tray did not show it"
+"$xclose" "$(main_window)"
 status=0
 session_wait app || status=$?
 [ "$status" -eq 0 ] || fail "the close box ended the program with status $status"
-echo "tray-e2e: without a tray host --hidden started minimized with one log line; the close box ended the program"
+echo "tray-e2e: the restarted tray host got the item again; the close box ended the program"

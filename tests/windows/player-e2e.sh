@@ -6,10 +6,12 @@
 # window; --status with it; --toggle from a later start heard starting and
 # stopping at the sink; the icon in Wine's notification area, a click on it
 # hiding and showing the window, the menu's Run/Stop, Show/Hide and Quit;
-# --hidden starting with the window hidden and the icon shown.
-#   player-e2e.sh TALLOMIR.exe WINPEEK.exe
+# --hidden starting with the window hidden and the icon shown; --toggle
+# again and again while a box for a broken voice stands: one box, each start
+# answered at once, the toggles carried out once it is closed.
+#   player-e2e.sh TALLOMIR.exe WINPEEK.exe [TOGGLES]
 set -euo pipefail
-program=$(realpath "$1") winpeek=$(realpath "$2")
+program=$(realpath "$1") winpeek=$(realpath "$2") toggles=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 heard=$here/heard.py
 source "$here/../support/main-window.sh"
@@ -99,3 +101,36 @@ status=0
 session_wait hidden || status=$?
 [ "$status" -eq 0 ] || fail "the close box ended the program with status $status"
 echo "player-e2e: --hidden started with the icon and no window; a click showed it; the close box ended the program"
+
+# A box for a broken voice stands: later starts are answered at once, and
+# their requests wait for it, folded into one; never a box inside the box.
+mkdir -p "$session/boxed/while awake"
+printf 'not a wave file' >"$session/boxed/while awake/bad.wav"
+cd "$session/boxed"
+session_start boxed wine "$program"
+wait_for 30 eval 'peek texts "$title" | grep -qx run' || fail "the boxed player made no window"
+# Each box prints its title's line, then its controls'.
+boxes() { peek boxes 2>/dev/null | tr -d '\r' | grep -cx '== tallomir' || true; }
+later --toggle
+[ "$status" -eq 0 ] && [ "$out" = "the player shows a message; the request goes on when it is closed" ] ||
+    fail "the --toggle that opened the box: status $status, '$out' $(cat "$session/later.err")"
+wait_for 10 eval '[ "$(boxes)" -eq 1 ]' || fail "$(boxes) boxes after the first --toggle"
+slowest=0
+for ((i = 0; i < toggles; i++)); do
+    t0=$(date +%s%N)
+    later --toggle
+    ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+    slowest=$(( ms > slowest ? ms : slowest ))
+    [ "$status" -eq 0 ] && [ "$out" = "the player shows a message; the request runs when it is closed" ] ||
+        fail "--toggle $i while the box stands: status $status, '$out' $(cat "$session/later.err")"
+done
+[ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes after $toggles --toggle"
+alive boxed || fail "the player ended under the toggles"
+peek press-box
+# An odd count folds into one toggle: the run the first one began stops.
+wait_for 20 eval '[ "$(boxes)" -eq 0 ] && label_is run' || fail "after the box: $(boxes) boxes, $(peek texts "$title")"
+peek close "$title"
+status=0
+session_wait boxed || status=$?
+[ "$status" -eq 0 ] || fail "the boxed player ended with status $status"
+echo "player-e2e: $toggles --toggle against a standing box: one box, each answered (slowest $slowest ms), folded into one Stop once it closed"

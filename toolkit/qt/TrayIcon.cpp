@@ -2,6 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -9,8 +15,66 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+// How long a watcher that came without a host is asked again whether it has one.
+constexpr int kHostRetryMs = 500;
+constexpr int kHostRetries = 60;
+
+// Only a session bus that is there: without an address libdbus would launch one.
+bool SessionBusIsThere()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return runtime && *runtime && std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error);
+}
+
+// A StatusNotifierItem host, as Qt's tray class looks for one. Qt asks once
+// per process, at its first tray icon, and keeps the answer.
+bool StatusNotifierHostThere(const QDBusConnection& bus)
+{
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kWatcher))
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, 2000);
+    return reply.isValid() && reply.value().variant().toBool();
+}
+
+// An X11 tray (the system tray protocol's selection has an owner), on the
+// first screen, where Xvfb and today's single-screen X servers put it.
+bool X11TrayThere()
+{
+    const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    static constexpr char name[] = "_NET_SYSTEM_TRAY_S0";
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, sizeof name - 1, name);
+    // xcb hands replies over to be freed with free().
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
 
 QIcon IconOf(TrayIcon::Look look)
 {
@@ -27,9 +91,11 @@ QIcon IconOf(TrayIcon::Look look)
 } // namespace
 
 // Qt's tray class speaks StatusNotifierItem where the session bus has a
-// watcher, else the X11 tray; its menu goes over D-Bus as dbusmenu.
+// watcher with a host, else the X11 tray; its menu goes over D-Bus as
+// dbusmenu. It decides once per process, at the first icon made: so no icon
+// is made while neither tray is there, and the watcher's coming is awaited.
 struct TrayIcon::Native {
-    QSystemTrayIcon icon;
+    std::unique_ptr<QSystemTrayIcon> icon;
     QMenu menu;
     std::vector<TrayMenuItem> items;
     // Kept: the looks are drawn once.
@@ -38,25 +104,69 @@ struct TrayIcon::Native {
     // Set at every voice: the desktop is told only of a change (an icon
     // goes over D-Bus whole, and some hosts have it written to a file).
     Look look = Look::Stopped;
+    QString tooltip;
+    std::unique_ptr<QDBusServiceWatcher> watcher;
+    QTimer retry;
+    int retries = 0;
+
+    void MakeIcon(TrayIcon& owner);
+    void HostMayHaveAppeared(TrayIcon& owner);
 };
 
-TrayIcon::TrayIcon() : native(std::make_unique<Native>())
-{
-    native->icon.setIcon(native->stopped);
-    native->icon.setContextMenu(&native->menu);
-    QObject::connect(&native->icon, &QSystemTrayIcon::activated, &native->icon,
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger)
-                             WhenClicked();
-                     });
-}
+TrayIcon::TrayIcon() : native(std::make_unique<Native>()) {}
 
 TrayIcon::~TrayIcon() = default;
 
+void TrayIcon::Native::MakeIcon(TrayIcon& owner)
+{
+    icon = std::make_unique<QSystemTrayIcon>();
+    icon->setIcon(look == Look::Running ? running : stopped);
+    icon->setToolTip(tooltip);
+    icon->setContextMenu(&menu);
+    QObject::connect(icon.get(), &QSystemTrayIcon::activated, icon.get(),
+                     [&owner](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                             owner.WhenClicked();
+                     });
+    icon->show();
+}
+
+void TrayIcon::Native::HostMayHaveAppeared(TrayIcon& owner)
+{
+    if (icon || !StatusNotifierHostThere(QDBusConnection::sessionBus()))
+        return;
+    retry.stop();
+    MakeIcon(owner);
+    owner.WhenHostAppears();
+}
+
 bool TrayIcon::Show()
 {
-    native->icon.show();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    if (native->icon)
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    const bool bus = SessionBusIsThere();
+    if (!bus || StatusNotifierHostThere(QDBusConnection::sessionBus()) || X11TrayThere()) {
+        native->MakeIcon(*this);
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    }
+    // No tray yet: a panel that starts later owns the watcher's name then.
+    QDBusConnection session = QDBusConnection::sessionBus();
+    native->watcher = std::make_unique<QDBusServiceWatcher>(kWatcher, session,
+                                                            QDBusServiceWatcher::WatchForRegistration);
+    // Its host may register a moment after the name is taken: looked for
+    // again for a while, then left to the next watcher that comes.
+    native->retry.setInterval(kHostRetryMs);
+    QObject::connect(&native->retry, &QTimer::timeout, &native->retry, [this] {
+        if (++native->retries >= kHostRetries)
+            native->retry.stop();
+        native->HostMayHaveAppeared(*this);
+    });
+    QObject::connect(native->watcher.get(), &QDBusServiceWatcher::serviceRegistered, native->watcher.get(), [this] {
+        native->retries = 0;
+        native->retry.start();
+        native->HostMayHaveAppeared(*this);
+    });
+    return false;
 }
 
 void TrayIcon::SetLook(Look look)
@@ -64,14 +174,18 @@ void TrayIcon::SetLook(Look look)
     if (look == native->look)
         return;
     native->look = look;
-    native->icon.setIcon(look == Look::Running ? native->running : native->stopped);
+    if (native->icon)
+        native->icon->setIcon(look == Look::Running ? native->running : native->stopped);
 }
 
 void TrayIcon::SetTooltip(const std::string& text)
 {
     const QString tip = QString::fromStdString(text);
-    if (tip != native->icon.toolTip())
-        native->icon.setToolTip(tip);
+    if (tip == native->tooltip)
+        return;
+    native->tooltip = tip;
+    if (native->icon)
+        native->icon->setToolTip(tip);
 }
 
 void TrayIcon::SetMenu(std::vector<TrayMenuItem> items)
@@ -95,7 +209,7 @@ void TrayIcon::SetMenu(std::vector<TrayMenuItem> items)
             QObject::connect(action, &QAction::triggered, action, [this, i] {
                 QMetaObject::invokeMethod(
                     qApp,
-                    [this, i, alive = QPointer<QSystemTrayIcon>(&native->icon)] {
+                    [this, i, alive = QPointer<QMenu>(&native->menu)] {
                         if (alive && i < native->items.size() && native->items[i].action)
                             native->items[i].action();
                     },

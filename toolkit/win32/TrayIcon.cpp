@@ -59,6 +59,8 @@ struct TrayIcon::Native {
     HICON running = nullptr;
     HICON stopped = nullptr;
     bool shown = false;
+    // Whether the icon ever reached a taskbar.
+    bool added = false;
     std::vector<TrayMenuItem> items;
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -68,8 +70,11 @@ struct TrayIcon::Native {
         if (!self)
             return DefWindowProcW(window, message, wParam, lParam);
         if (message == taskbarCreated) {
-            if (self->shown)
-                Shell_NotifyIconW(NIM_ADD, &self->data);
+            if (self->shown && Shell_NotifyIconW(NIM_ADD, &self->data) && !self->added) {
+                // The taskbar came after the program: the icon is there only now.
+                self->added = true;
+                self->owner->WhenHostAppears();
+            }
             return 0;
         }
         switch (message) {
@@ -150,7 +155,8 @@ bool TrayIcon::Show()
 {
     // Wanted from now on, also if the taskbar comes only later.
     native->shown = true;
-    return Shell_NotifyIconW(NIM_ADD, &native->data) != FALSE;
+    native->added = Shell_NotifyIconW(NIM_ADD, &native->data) != FALSE;
+    return native->added;
 }
 
 void TrayIcon::SetLook(Look look)
