@@ -49,8 +49,11 @@ load_sink kitchen Kitchen
 load_sink usb USB-Headset
 load_sink hdmi HDMI-Living-Room
 
-# Each monitor recorded from here on, into $session/heard-SINK.raw.
+# Each monitor recorded from here on, into $session/heard-SINK.raw; PipeWire
+# would record another source while the monitor is not there yet.
+has_source() { pactl list short sources | cut -f2 | grep -qx "$1"; }
 record() {
+    wait_for 10 has_source "$1.monitor" || fail "no monitor of $1"
     parec -d "$1.monitor" --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
         >"$session/heard-$1.raw" 2>/dev/null &
     remember "parec-$1" $!
@@ -96,12 +99,14 @@ voices() { reader text | grep -c "^Started .*voice.wav$" || true; }
 show_outputs() { echo "--- list:"; outputs entries; echo "--- chosen: $(chosen)"; echo "--- log:"; reader text; }
 report_also=show_outputs
 
-# --- The list: the default's entry, chosen, and each sink by its description.
+# --- The list: the default's entry, chosen, and each sink by its description
+# (a server still settling its sinks may have the list filled again).
 start
-outputs entries | grep -q "^default (index= [0-9]*, in/out= [0-9]*/[0-9]*, API= [0-9]*$" ||
-    fail "no entry that follows the default"
-for description in Kitchen USB-Headset HDMI-Living-Room; do listed "$description" || fail "$description is not listed"; done
-[ "$(outputs entries | wc -l)" -eq 5 ] || fail "the list holds other entries"
+full_list() {
+    outputs entries | grep -q "^default (index= [0-9]*, in/out= [0-9]*/[0-9]*, API= [0-9]*$" &&
+        listed Kitchen && listed USB-Headset && listed HDMI-Living-Room && [ "$(outputs entries | wc -l)" -eq 5 ]
+}
+wait_for 10 full_list || fail "the list is not the default's entry and the four sinks"
 [[ $(chosen) == "default (index= "* ]] || fail "a first start chose $(chosen)"
 
 # --- Kitchen chosen by a person (the mouse wheel over the list), waits of 1-2 s.
@@ -149,8 +154,8 @@ listed Kitchen || fail "Kitchen's entry went with it"
 # --- Kitchen back: the next voice there.
 load_sink kitchen Kitchen
 record kitchen
+wait_for 20 eval 'reader text | grep -qx "Output back, playing on it again: Kitchen"' || fail "Kitchen's return was not told"
 wait_for 20 heard kitchen || fail "no voice at Kitchen once it was back"
-reader text | grep -qx "Output back, playing on it again: Kitchen" || fail "Kitchen's return was not told"
 run_stop
 close
 
