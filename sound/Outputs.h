@@ -19,6 +19,8 @@ struct ServerSink {
     std::string name;
     std::string description;
     int channels = 2;
+
+    bool operator==(const ServerSink&) const = default;
 };
 
 // The entry of outputs whose stable name, else description, is name; null

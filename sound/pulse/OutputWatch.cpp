@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct OutputWatch::Impl {
     bool readingNow = false;
     bool readAgain = false;
     std::vector<ServerSink> reading;
+    std::optional<std::vector<ServerSink>> told;  // the list last handed on
 
     // The first answer, or the first failure, ends the wait at start.
     std::mutex settledLock;
@@ -156,12 +158,11 @@ void OutputWatch::Impl::OnState(pa_context* context, void* self)
     }
 }
 
-void OutputWatch::Impl::OnEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* self)
+void OutputWatch::Impl::OnEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* self)
 {
-    // A sink's volume or state changes it ("change"): the list stays the same.
-    const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    if (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE)
-        static_cast<Impl*>(self)->ReadSinks();
+    // A new sink, one removed, or one changed: a tunnel names itself after
+    // the far server once it reaches it.
+    static_cast<Impl*>(self)->ReadSinks();
 }
 
 void OutputWatch::Impl::ReadSinks()
@@ -186,12 +187,15 @@ void OutputWatch::Impl::OnSink(pa_context*, const pa_sink_info* info, int eol, v
         return;
     }
     // The end of the list, or a failed read (eol < 0), which the next event reads again.
-    if (eol > 0) {
+    // A volume or a state changes a sink too: only another list is told.
+    if (eol > 0 && (!impl->told || impl->reading != *impl->told)) {
         SoundSystem::Get().SetServerSinks(impl->reading);
-        impl->Settled();
+        impl->told = impl->reading;
         if (impl->onChange)
             impl->onChange();
     }
+    if (eol > 0)
+        impl->Settled();
     impl->reading.clear();
     impl->readingNow = false;
     if (std::exchange(impl->readAgain, false))
