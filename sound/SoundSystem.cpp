@@ -114,12 +114,12 @@ std::optional<DeviceRecord> SoundSystem::GetDevice(int index) const
     return RecordOf(index, *info);
 }
 
-void SoundSystem::SetServerSinks(const std::vector<ServerSink>& sinks)
+void SoundSystem::SetServerSinks(const std::optional<std::vector<ServerSink>>& sinks)
 {
     const std::lock_guard guard(sinkLock);
-    serverReached = true;
-    presentSinks = sinks;
-    for (const ServerSink& sink : sinks) {
+    serverReached = sinks.has_value();
+    presentSinks = sinks.value_or(std::vector<ServerSink>());
+    for (const ServerSink& sink : presentSinks) {
         const auto same = [&](const ServerSink& known) { return known.name == sink.name; };
         const auto known = std::find_if(numberedSinks.begin(), numberedSinks.end(), same);
         if (known == numberedSinks.end())

@@ -54,8 +54,8 @@ public:
     // also while it is away.
     static constexpr int kFirstSinkDevice = 1000;
     // Any thread: the sinks the sound server reports now. Until a server has
-    // been reached, the outputs are PortAudio's devices.
-    void SetServerSinks(const std::vector<ServerSink>& sinks);
+    // been reached (nothing), the outputs are PortAudio's devices.
+    void SetServerSinks(const std::optional<std::vector<ServerSink>>& sinks);
     // What "PlayOn->" offers (Outputs.h), in list order.
     std::vector<Output> GetOutputs() const;
     // The name a stream opens the sink numbered device by; nothing for a
