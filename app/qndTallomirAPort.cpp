@@ -100,7 +100,8 @@ void qndTallomirAPort::ChooseOutputAtStart(const std::string& name)
 void qndTallomirAPort::FollowOutputs()
 {
     outputWatch = std::make_unique<OutputWatch>([this] { PostCallback([this] { OutputsChanged(); }); });
-    OutputsChanged();
+    // PortAudio has just read its list: only the server's sinks may be new.
+    FillDevices();
 }
 
 void qndTallomirAPort::OutputsChanged()
