@@ -1,7 +1,6 @@
 #include "KeptSettings.h"
 
 #include "LoudnessTarget.h"
-#include "SoundSystem.h"
 #include "TimerQueue.h"
 #include "UserFolders.h"
 #include "Utf8.h"
@@ -10,15 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The name of the device an entry of the list stands for; empty when none.
-std::string DeviceName(const std::optional<std::string>& key)
-{
-    for (const DeviceRecord& device : SoundSystem::Get().GetDevices())
-        if (key == std::to_string(device.index))
-            return device.name;
-    return {};
-}
 
 bool Fits(const EditMinMax<int, ConvertInt>& field, int value)
 {
@@ -88,19 +78,11 @@ void KeptSettings::Restore(bool withTemplate, bool withLoudness)
         !window.ChooseTemplate(*settings.templateName, qndTallomirAPort::Chooser::Person))
         window.AppendLog("Saved template not found, starting as at first: " + ReadableName(*settings.templateName) +
                          "\n");
-    if (settings.device) {
-        bool found = false;
-        for (const DeviceRecord& device : SoundSystem::Get().GetDevices()) {
-            if (device.name != *settings.device || device.maxOutputChannels < 1)
-                continue;
-            window.playon.SetData(std::to_string(device.index));
-            found = true;
-            break;
-        }
-        if (!found)
-            window.AppendLog("Saved output device not found, playing on the default one: " +
-                             ReadableName(*settings.device) + "\n");
-    }
+    // Kept by the output's stable name: a device that moved in the list, or a
+    // sink the server numbers anew, is still found.
+    if (settings.device && !window.ChooseOutput(*settings.device))
+        window.AppendLog("Saved output device not found, playing on the default one: " +
+                         ReadableName(*settings.device) + "\n");
     ShowWaits();
     if (settings.placement)
         window.SetPlacement(*settings.placement);
@@ -147,7 +129,7 @@ void KeptSettings::WaitsEdited()
 
 void KeptSettings::DeviceChosen()
 {
-    const std::string name = DeviceName(window.playon.GetData());
+    const std::string name = window.ChosenOutputName();
     if (name.empty())
         return;
     settings.device = name;

@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include "LoudnessTarget.h"
+#include "OutputWatch.h"
+#include "SoundSystem.h"
 #include "VoicesHome.h"
 #include "UserFolderTexts.h"
 #include "VoicesHomeTexts.h"
@@ -31,7 +33,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             value = std::string(name.substr(eq + 1));
             name = name.substr(0, eq);
         }
-        const bool takesValue = name == "--template" || name == "--loudness" || TimeOption(o, name);
+        const bool takesValue =
+            name == "--template" || name == "--loudness" || name == "--output" || TimeOption(o, name);
         if (!takesValue && value) {
             parsed.error = "option '" + std::string(name) + "' takes no value";
             return parsed;
@@ -54,6 +57,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             o.fresh = true;
         } else if (name == "--hidden") {
             o.hidden = true;
+        } else if (name == "--list-outputs") {
+            o.listOutputs = true;
         } else if (name == "--stop") {
             o.stop = true;
         } else if (name == "--toggle") {
@@ -68,6 +73,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
                 return parsed;
             }
             o.templateName = *value;
+        } else if (name == "--output") {
+            if (value->empty()) {
+                parsed.error = "option '--output' needs an output's name";
+                return parsed;
+            }
+            o.output = *value;
         } else if (name == "--loudness") {
             o.loudness = ParseTargetLufs(*value);
             if (!o.loudness) {
@@ -130,6 +141,11 @@ std::string UsageText()
            "  --loudness LUFS    play every voice at this loudness (EBU R128), such as\n"
            "                     -23; a template's own loudness.txt holding a figure\n"
            "                     such as -30 sets the template's own target\n"
+           "  --output NAME      play on the output NAME, its name or its description as\n"
+           "                     --list-outputs prints them (not kept; one not found:\n"
+           "                     a line in the log and the default output)\n"
+           "  --list-outputs     print the outputs, one a line (the list's entry, a tab,\n"
+           "                     the output's name), and exit\n"
            "  --voices-home      play from " + std::string(VoicesHomeInUsage) + ", made on first use\n"
            "  --fresh            start from the first values: the kept settings are\n"
            "                     neither read nor saved\n"
@@ -160,6 +176,13 @@ std::string UsageText()
            "again there, the program hands --run, --stop, --toggle, --template and\n"
            "--status to the player that runs, prints what it did and exits; with no\n"
            "option it shows that player's window. --stop and --status never start one.\n";
+}
+
+std::string OutputListText()
+{
+    // Waits, briefly, for the sound server's sinks.
+    const OutputWatch watch([] {});
+    return OutputsText(SoundSystem::Get().GetOutputs());
 }
 
 std::string VersionText() { return std::string("tallomir ") + TALLOMIR_VERSION + "\n"; }

@@ -15,11 +15,14 @@ struct Options {
     bool voicesHome = false;  // play from the voices home (the desktop entry's start)
     bool fresh = false;       // neither read nor save the kept settings
     bool hidden = false;      // start with the window hidden, the tray icon shown
+    bool listOutputs = false; // print the outputs and exit
     // For the player already running in the folder (at most one of them).
     bool stop = false;
     bool toggle = false;
     bool status = false;
     std::optional<std::string> templateName;
+    // The output to play on, by its name or its description; not kept.
+    std::optional<std::string> output;
     // Both or neither.
     std::optional<TimeOfDay> awakeAt;
     std::optional<TimeOfDay> asleepAt;
@@ -41,4 +44,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 bool LeftToItself(const Options& options);
 
 std::string UsageText();
+// What --list-outputs prints: the outputs the program offers now, one a line.
+std::string OutputListText();
 std::string VersionText();

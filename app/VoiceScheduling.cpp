@@ -119,7 +119,7 @@ bool qndTallomirAPort::PlayVoice(SoundSlot& slot, int32_t i, const std::string& 
 {
     // A failed start may show a modal box; keep the name apart from the catalogue.
     const std::string name = state.voiceFiles[i].name;
-    const bool ok = slot.PlayFile(state.voiceDir + name, VoiceTag(runNumber, state.pickedOnceInd), PlayOnDevice());
+    const bool ok = slot.PlayFile(state.voiceDir + name, VoiceTag(runNumber, state.pickedOnceInd), OutputForVoice());
     if (ok && state.pickedOnceInd != -1)
         state.playingOnceInd = state.pickedOnceInd;
     AppendLog(logLine + ReadableName(name) + "\n");

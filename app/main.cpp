@@ -34,6 +34,10 @@ std::optional<int> EndEarly(const ParsedOptions& parsed)
         AnswerCommandLine(parsed.options.help ? UsageText() : VersionText(), false);
         return 0;
     }
+    if (parsed.options.listOutputs) {
+        AnswerCommandLine(OutputListText(), false);
+        return 0;
+    }
     // --stop and --status only ask the folder's player: no display needed,
     // and never a box, the voices home's trouble included.
     const Request request = RequestFor(parsed.options);
@@ -81,6 +85,8 @@ void AppMain()
     // No folder is read until the start template is known: the one named,
     // the hour's, the one kept from the last run, else "while awake".
     qndTallomirAPort window(qndTallomirAPort::StartScan::Later);
+    // Before the kept output is looked for: it may be one of the server's sinks.
+    window.FollowOutputs();
     window.Levels().SetTarget(options.loudness);
     if (leftAlone)
         window.LeaveToItself();
@@ -94,6 +100,8 @@ void AppMain()
     std::string noSettings;
     const KeptSettings kept(window, options.fresh ? std::filesystem::path() : KeptSettings::UserFile(noSettings),
                             keptTemplateWins, !options.loudness);
+    if (options.output)
+        window.ChooseOutputAtStart(*options.output);
     if (window.StartScanPending())
         ChooseStartTemplate(window, std::nullopt, nullptr);
     // Every log line also on disk, those of the start too.

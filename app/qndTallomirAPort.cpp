@@ -1,6 +1,7 @@
 #include "qndTallomirAPort.h"
 #include "AboutTexts.h"
 #include "FindFile.h"
+#include "OutputWatch.h"
 #include "Prompt.h"
 #include "SoundSystem.h"
 #include "Utf8.h"
@@ -49,16 +50,93 @@ qndTallomirAPort::~qndTallomirAPort() = default;
 
 void qndTallomirAPort::FillDevices()
 {
+    const std::optional<Output> chosen = ChosenOutput();
     const SoundSystem& sound = SoundSystem::Get();
-    const int defaultDevice = sound.GetDefaultOutputDevice();
-    for (const DeviceRecord& device : sound.GetDevices()) {
-        if (device.maxOutputChannels < 1)
-            continue;
-        const std::string key = std::to_string(device.index);
-        playon.Add(key, DeviceDisplayText(device));
-        if (device.index == defaultDevice)
-            playon.SetData(key);
+    outputs = OutputEntries(sound.GetOutputs(), chosen ? &*chosen : nullptr);
+    playon.ClearList();
+    for (const Output& output : outputs)
+        playon.Add(std::to_string(output.device), output.text);
+    // Nothing chosen yet: the default, as at a first start.
+    const auto same = [&](const Output& output) {
+        return chosen ? output.name == chosen->name : output.device == sound.GetDefaultOutputDevice();
+    };
+    const auto entry = std::find_if(outputs.begin(), outputs.end(), same);
+    if (entry != outputs.end())
+        playon.SetData(std::to_string(entry->device));
+}
+
+std::optional<Output> qndTallomirAPort::ChosenOutput() const
+{
+    const std::optional<std::string>& key = playon.GetData();
+    for (const Output& output : outputs)
+        if (key == std::to_string(output.device))
+            return output;
+    return std::nullopt;
+}
+
+std::string qndTallomirAPort::ChosenOutputName() const
+{
+    const std::optional<Output> chosen = ChosenOutput();
+    return chosen ? chosen->name : std::string();
+}
+
+bool qndTallomirAPort::ChooseOutput(const std::string& name)
+{
+    const Output* output = FindOutput(outputs, name);
+    if (!output || output->device == kAwayDevice)
+        return false;
+    playon.SetData(std::to_string(output->device));
+    return true;
+}
+
+void qndTallomirAPort::ChooseOutputAtStart(const std::string& name)
+{
+    if (ChooseOutput(name))
+        return;
+    AppendLog("Output not found, playing on the default one: " + ReadableName(name) + "\n");
+    playon.SetData(std::to_string(SoundSystem::Get().GetDefaultOutputDevice()));
+}
+
+void qndTallomirAPort::FollowOutputs()
+{
+    outputWatch = std::make_unique<OutputWatch>([this] { PostCallback([this] { OutputsChanged(); }); });
+    // PortAudio has just read its list: only the server's sinks may be new.
+    FillDevices();
+}
+
+void qndTallomirAPort::OutputsChanged()
+{
+    for (SoundSlot& slot : state.slots)
+        slot.RestIfIdle();
+    if (!SoundSystem::Get().Refresh()) {
+        if (!std::exchange(outputsRetryArmed, true))
+            SetTimeCallback(kOutputsRetryMs, [this] {
+                outputsRetryArmed = false;
+                OutputsChanged();
+            });
+        return;
     }
+    FillDevices();
+}
+
+int qndTallomirAPort::OutputForVoice()
+{
+    const int device = PlayOnDevice();
+    const std::optional<Output> chosen = ChosenOutput();
+    if (!chosen)
+        return device;
+    for (const Output& present : SoundSystem::Get().GetOutputs()) {
+        if (present.name != chosen->name)
+            continue;
+        if (awayOutput == chosen->name)
+            AppendLog("Output back, playing on it again: " + ReadableName(chosen->description) + "\n");
+        awayOutput.reset();
+        return present.device;
+    }
+    if (awayOutput != chosen->name)
+        AppendLog("Output gone, playing on the default one: " + ReadableName(chosen->description) + "\n");
+    awayOutput = chosen->name;
+    return SoundSystem::Get().GetDefaultOutputDevice();
 }
 
 bool qndTallomirAPort::IsRunning() const { return run.GetLabel() != "run"; }

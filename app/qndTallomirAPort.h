@@ -3,6 +3,7 @@
 // sound slots, the voice catalogue) for the life of the program.
 
 #include "Event.h"
+#include "Outputs.h"
 #include "SchedulerState.h"
 #include "TemplateView.h"
 #include "TimerQueue.h"
@@ -12,7 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+class OutputWatch;
 
 class qndTallomirAPort : public WithqndTallomirAPortLayout<TopWindow>, public TemplateView {
 public:
@@ -67,6 +73,22 @@ public:
     // The waits and delayed starts the current run has armed.
     int PendingRunWaits() const { return runWaits.Pending(); }
     int PlayOnDevice() const;
+
+    // "PlayOn->" follows the system's outputs as they come and go from now on.
+    void FollowOutputs();
+    // Fills "PlayOn->" again from the outputs there are now; the chosen entry
+    // stays chosen, also where its output went away.
+    void OutputsChanged();
+    // The chosen output's stable name; empty when none is chosen.
+    std::string ChosenOutputName() const;
+    // Chooses the output of that stable name, else of that description;
+    // false when no output there has it.
+    bool ChooseOutput(const std::string& name);
+    // The device the next voice plays on: the chosen output's, or while it is
+    // away the default one, said once in the log (and its return too).
+    int OutputForVoice();
+    // --output: the output named, else the default with a line in the log.
+    void ChooseOutputAtStart(const std::string& name);
     bool AnySlotPlaying() const override;
 
     // For the desktop's media controls: fired when the Run button's label
@@ -80,7 +102,12 @@ public:
     VoiceLevels& Levels() { return levels; }
 
 private:
+    // A change of outputs that could not be followed yet: PortAudio is
+    // restarted for it only while no stream is open.
+    static constexpr int kOutputsRetryMs = 500;
+
     void FillDevices();
+    std::optional<Output> ChosenOutput() const;
     void TemplateChanged();
     // The chosen template's voices to the levels, to be measured ahead.
     void MeasureVoicesAhead();
@@ -118,4 +145,11 @@ private:
     // the slots (2, 1, 0) abort their streams before the base drops every
     // callback still pending for the window.
     SchedulerState state;
+    // The entries of "PlayOn->", in order.
+    std::vector<Output> outputs;
+    // The chosen output whose absence the log has told.
+    std::optional<std::string> awayOutput;
+    bool outputsRetryArmed = false;
+    // Last: its thread ends before anything it posts to could go.
+    std::unique_ptr<OutputWatch> outputWatch;
 };

@@ -13,6 +13,7 @@ run_packages=(
     libxcb1-dev             # the window manager's close, caught while a box stands
     fonts-dejavu-core       # without a font every label is boxes
     libasound2-plugins      # ALSA's pulse plugin, for PulseAudio and PipeWire desktops
+    libpulse-dev            # the sound server's outputs by name, as they come and go
 )
 test_packages=(
     libgtest-dev libgmock-dev

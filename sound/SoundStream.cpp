@@ -1,5 +1,6 @@
 #include "SoundStream.h"
 
+#include "SoundBackends.h"
 #include "SoundSlot.h"
 #include "SoundSystem.h"
 
@@ -93,17 +94,22 @@ bool SoundStream::Open(intptr_t userValue, const StreamOutput& output)
     block->value = userValue;
 
     PaStreamParameters parameters{};
-    parameters.device = output.device;
     parameters.channelCount = output.channelCount;
     parameters.sampleFormat = output.sampleFormat;
     parameters.suggestedLatency = output.suggestedLatency;
-    parameters.hostApiSpecificStreamInfo = nullptr;
 
     PaStream* stream = nullptr;
-    const PaError error = Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, framesPerBuffer, flags,
-                                        DataTrampoline, block.get());
-    if (error != paNoError || !stream)
+    const auto open = [&](int device, void* hostApiInfo) {
+        parameters.device = device;
+        parameters.hostApiSpecificStreamInfo = hostApiInfo;
+        return Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, framesPerBuffer, flags, DataTrampoline,
+                             block.get()) == paNoError &&
+               stream;
+    };
+    const std::optional<std::string> sink = SoundSystem::Get().SinkOf(output.device);
+    if (!(sink ? OpenOnSink(*sink, open) : open(output.device, nullptr)))
         return false;
+    SoundSystem::Get().StreamOpened();
     handle = stream;
     userData = std::move(block);
     keepWhenIdle = output.keepWhenIdle;
@@ -146,6 +152,7 @@ bool SoundStream::Close()
         return true;
     const PaError error = Pa_CloseStream(handle);
     handle = nullptr;
+    SoundSystem::Get().StreamClosed();
     // A close whose inner abort fails leaves the stream's thread running.
     if (error != paNoError)
         SoundSystem::Get().KeepUntilExit(std::move(userData));

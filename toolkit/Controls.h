@@ -110,6 +110,8 @@ class DropList : public Ctrl {
 public:
     DropList();
     DropList& Add(const std::string& key, const std::string& value);
+    // Removes every entry; the value stays, shown again once an entry has its key.
+    void ClearList();
     int GetCount() const { return static_cast<int>(keys.size()); }
     const std::string& GetKey(int i) const { return keys[i]; }
     std::string GetValue(int i) const;

@@ -7,6 +7,8 @@
 # the map, which a busy machine does not stretch as it stretches the wall time.
 # A session bus runs, as on a desktop: the program takes its folder's name
 # there (one player per folder) before it builds its window.
+# SOUND=pulse: a private PulseAudio with three sinks instead of the null
+# device, so that the program's list holds the server's sinks.
 #   startup.sh BUILD_DIR [RUNS] [PROGRAM]   (PROGRAM: another build's tallomir)
 set -eu
 
@@ -19,7 +21,14 @@ source "$here/../../tests/support/session.sh"
 session_open
 work=$session
 session_xvfb
-session_null
+if [ "${SOUND:-null}" = pulse ]; then
+    session_pulse
+    for sink in kitchen usb hdmi; do
+        pactl load-module module-null-sink sink_name=$sink sink_properties=device.description=$sink-room norewinds=1 >/dev/null
+    done
+else
+    session_null
+fi
 session_bus
 cp -r "$here/../../demo" "$work/voices"
 cd "$work/voices"

@@ -2,6 +2,7 @@
 #include "StderrFilter.h"
 
 #include <alsa/asoundlib.h>
+#include <pa_linux_alsa.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -99,3 +100,32 @@ bool PrepareSoundBackends()
 // ALSA's default device is the sound server's, which itself follows the
 // desktop's default output.
 int DefaultOutputToPlayOn(const std::vector<DeviceRecord>&, int portAudioDefault) { return portAudioDefault; }
+
+std::string OutputDisplayName(const DeviceRecord& device) { return device.name; }
+
+// The pulse plugin's DEVICE argument, quoted: the name comes from the server
+// and must stay one argument whatever it holds.
+static std::string PulseDeviceString(const std::string& sink)
+{
+    std::string quoted = "pulse:\"";
+    for (const char c : sink) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+bool OpenOnSink(const std::string& sink, const std::function<bool(int device, void* hostApiInfo)>& open)
+{
+    const std::string deviceString = PulseDeviceString(sink);
+    // As PaAlsa_InitializeStreamInfo fills it.
+    PaAlsaStreamInfo info{};
+    info.size = sizeof info;
+    info.hostApiType = paALSA;
+    info.version = 1;
+    info.deviceString = deviceString.c_str();
+    return open(paUseHostApiSpecificDeviceSpecification, &info);
+}
+
+bool OutputsNeedPortAudioRestart() { return false; }

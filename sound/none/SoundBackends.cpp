@@ -10,3 +10,11 @@ int DefaultOutputToPlayOn(const std::vector<DeviceRecord>& devices, int portAudi
 {
     return FollowingOutput(devices, portAudioDefault);
 }
+
+// Where Windows' full endpoint name is known, it is the one to show and keep:
+// MME's names stop at 31 characters.
+std::string OutputDisplayName(const DeviceRecord& device) { return device.name; }
+
+bool OpenOnSink(const std::string&, const std::function<bool(int, void*)>&) { return false; }
+
+bool OutputsNeedPortAudioRestart() { return true; }

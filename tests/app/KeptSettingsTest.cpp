@@ -351,3 +351,30 @@ TEST_F(Kept, TheLoudnessTargetComesFromTheFileUnderTheCommandLineAndSurvivesEver
         Stop();
     }
 }
+
+#ifndef _WIN32
+namespace {
+
+// A sound server's sink is kept by its name, whatever number it has.
+TEST_F(Kept, ASinkIsKeptByItsName)
+{
+    SoundSystem& sound = SoundSystem::Get();
+    sound.SetServerSinks(std::vector<ServerSink>{{"usb.analog", "USB headset", 2}, {"kitchen", "Kitchen", 2}});
+    qndTallomirAPort& w = Start();
+    ASSERT_TRUE(w.ChooseOutput("Kitchen"));
+    w.playon.WhenAction();
+    std::string problem;
+    EXPECT_EQ(ParseSettings(ReadAll(file), problem)->device, "kitchen");
+    Stop();
+
+    // Listed in another order at the next start: the same sink is chosen.
+    sound.SetServerSinks(std::vector<ServerSink>{{"kitchen", "Kitchen", 2}, {"usb.analog", "USB headset", 2}});
+    Start();
+    EXPECT_EQ(h.W().ChosenOutputName(), "kitchen");
+    EXPECT_THAT(h.Log(), IsEmpty());
+    Stop();
+    sound.SetServerSinks(std::nullopt);
+}
+
+}  // namespace
+#endif

@@ -16,8 +16,8 @@ TEST(Options, NoneLeavesTheProgramAsItWas)
     const ParsedOptions parsed = ParseOptions({});
     EXPECT_EQ(parsed.error, "");
     const Options& o = parsed.options;
-    EXPECT_FALSE(o.help || o.version || o.run || o.voicesHome || o.fresh);
-    EXPECT_FALSE(o.templateName || o.awakeAt || o.asleepAt || o.loudness);
+    EXPECT_FALSE(o.help || o.version || o.run || o.voicesHome || o.fresh || o.listOutputs);
+    EXPECT_FALSE(o.templateName || o.awakeAt || o.asleepAt || o.loudness || o.output);
 }
 
 // Left to itself, failures go to the log and a missing folder is waited for;
@@ -57,6 +57,10 @@ TEST(Options, EachOptionSetsItsOwnField)
     EXPECT_TRUE(ParseOptions({"--help"}).options.help);
     EXPECT_TRUE(ParseOptions({"--version"}).options.version);
     EXPECT_TRUE(ParseOptions({"--fresh"}).options.fresh);
+    EXPECT_TRUE(ParseOptions({"--list-outputs"}).options.listOutputs);
+    EXPECT_EQ(ParseOptions({"--output", "USB-Headset"}).options.output, "USB-Headset");
+    EXPECT_EQ(ParseOptions({"--output=alsa_output.pci-0000_00_1f.3.analog-stereo"}).options.output,
+              "alsa_output.pci-0000_00_1f.3.analog-stereo");
     EXPECT_EQ(ParseOptions({"--template=a=b"}).options.templateName, "a=b");
     EXPECT_EQ(ParseOptions({"--loudness", "-23"}).options.loudness, -23.0);
     EXPECT_EQ(ParseOptions({"--loudness=-18.5"}).options.loudness, -18.5);
@@ -76,6 +80,9 @@ TEST(Options, AWrongCommandLineSaysWhat)
         {{"while awake"}, "unknown option 'while awake'"},
         {{"-platform", "offscreen"}, "unknown option '-platform'"},
         {{"--run=yes"}, "option '--run' takes no value"},
+        {{"--list-outputs=all"}, "option '--list-outputs' takes no value"},
+        {{"--output"}, "option '--output' needs a value"},
+        {{"--output="}, "option '--output' needs an output's name"},
         {{"--template"}, "option '--template' needs a value"},
         {{"--template="}, "option '--template' needs a template's name"},
         {{"--awake-at"}, "option '--awake-at' needs a value"},
@@ -97,7 +104,7 @@ TEST(Options, UsageNamesEveryOption)
 {
     const std::string usage = UsageText();
     for (const char* name : {"--run", "--template NAME", "--awake-at HH:MM", "--asleep-at HH:MM", "--voices-home",
-                             "--loudness LUFS", "--help", "--version"})
+                             "--loudness LUFS", "--output NAME", "--list-outputs", "--help", "--version"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_TRUE(VersionText().starts_with("tallomir ")) << VersionText();
 }

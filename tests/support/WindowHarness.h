@@ -29,6 +29,7 @@ public:
         double rate = 0;  // tells the voice files of a test apart
         bool ended = false;
         int64_t endAt = -1;  // manual-clock moment a test chose to end it, if any
+        std::string alsaDevice;  // opened by an ALSA device string instead
     };
 
     WindowHarness()
@@ -132,7 +133,8 @@ public:
             for (Voice& v : voices)
                 if (v.stream == call.stream)
                     v.ended = true, v.stream = nullptr;
-            voices.push_back({call.stream, call.open.device, call.open.sampleRate, false, -1});
+            voices.push_back(
+                {call.stream, call.open.device, call.open.sampleRate, false, -1, call.open.alsaDeviceString});
             ++opened;
         }
         // Stop, or a slot reused while it plays, ends voices on the program's side.

@@ -204,6 +204,14 @@ pcm.tallomir_pulse { type pulse }
 ctl.tallomir_pulse { type pulse }
 pcm.default pcm.tallomir_pulse
 ctl.default ctl.tallomir_pulse
+# The plugin's own "pulse" device, as the plugin's package defines it for a
+# desktop: its DEVICE argument names a sink ("pulse:kitchen").
+pcm.pulse {
+    @args [ DEVICE ]
+    @args.DEVICE { type string default "" }
+    type pulse
+    device \$DEVICE
+}
 ALSA
     export ALSA_CONFIG_PATH=$session/asound.conf
 }

@@ -118,6 +118,12 @@ DropList& DropList::Add(const std::string& key, const std::string& value)
     return *this;
 }
 
+void DropList::ClearList()
+{
+    keys.clear();
+    As<QComboBox>(*this)->clear();
+}
+
 std::string DropList::GetValue(int i) const { return FromQt(As<QComboBox>(*this)->itemText(i)); }
 
 DropList& DropList::SetData(const std::string& key)

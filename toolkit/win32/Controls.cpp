@@ -196,6 +196,12 @@ DropList& DropList::Add(const std::string& key, const std::string& value)
     return *this;
 }
 
+void DropList::ClearList()
+{
+    keys.clear();
+    SendMessageW(Hwnd(*this), CB_RESETCONTENT, 0, 0);
+}
+
 std::string DropList::GetValue(int i) const
 {
     const LRESULT length = SendMessageW(Hwnd(*this), CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);

@@ -423,7 +423,20 @@ PaError Pa_OpenStream(PaStream** stream, const PaStreamParameters* input,
         p.sampleFormat = output->sampleFormat;
         p.suggestedLatency = output->suggestedLatency;
         p.hostApiSpecificInfo = output->hostApiSpecificStreamInfo != nullptr;
+        // PortAudio's ALSA stream information, as pa_linux_alsa.h lays it out.
+        struct AlsaStreamInfo {
+            unsigned long size;
+            PaHostApiTypeId hostApiType;
+            unsigned long version;
+            const char* deviceString;
+        };
+        const auto* alsa = static_cast<const AlsaStreamInfo*>(output->hostApiSpecificStreamInfo);
+        if (alsa && alsa->size == sizeof(AlsaStreamInfo) && alsa->hostApiType == paALSA && alsa->version == 1 &&
+            alsa->deviceString)
+            p.alsaDeviceString = alsa->deviceString;
     }
+    const bool byDeviceString =
+        p.device == paUseHostApiSpecificDeviceSpecification && !p.alsaDeviceString.empty();
 
     std::unique_lock guard(S().lock);
     State& s = S();
@@ -434,16 +447,16 @@ PaError Pa_OpenStream(PaStream** stream, const PaStreamParameters* input,
         result = std::exchange(s.nextOpenError, paNoError);
     else if (!output || input)
         result = paInvalidDevice;
-    else if (p.device < 0 || p.device >= static_cast<int>(s.devices.size()))
+    else if (!byDeviceString && (p.device < 0 || p.device >= static_cast<int>(s.devices.size())))
         result = paInvalidDevice;
     else if (p.channelCount <= 0 ||
-             p.channelCount > s.devices[static_cast<size_t>(p.device)].maxOutputChannels)
+             (!byDeviceString && p.channelCount > s.devices[static_cast<size_t>(p.device)].maxOutputChannels))
         result = paInvalidChannelCount;
     else if (SampleBytes(p.sampleFormat) == 0)
         result = paSampleFormatNotSupported;
     else if (!(sampleRate > 0))
         result = paInvalidSampleRate;
-    else if (p.hostApiSpecificInfo)
+    else if (p.hostApiSpecificInfo && !byDeviceString)
         result = paIncompatibleHostApiSpecificStreamInfo;
     else if (!callback || !stream)
         result = paBadIODeviceCombination;

@@ -31,6 +31,9 @@ struct OpenParameters {
     PaSampleFormat sampleFormat = 0;
     PaTime suggestedLatency = 0;
     bool hostApiSpecificInfo = false;
+    // An ALSA device string given as host API specific information, with
+    // the device paUseHostApiSpecificDeviceSpecification.
+    std::string alsaDeviceString;
     bool hasInput = false;
     double sampleRate = 0;
     unsigned long framesPerBuffer = 0;
