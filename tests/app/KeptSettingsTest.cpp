@@ -364,7 +364,7 @@ TEST_F(Kept, ASinkIsKeptByItsName)
     ASSERT_TRUE(w.ChooseOutput("Kitchen"));
     w.playon.WhenAction();
     std::string problem;
-    EXPECT_EQ(ParseSettings(ReadAll(file), problem)->device, "kitchen");
+    EXPECT_EQ(ParseSettings(ReadAll(file), KeptSettings::FolderKey(fs::current_path()), problem)->device, "kitchen");
     Stop();
 
     // Listed in another order at the next start: the same sink is chosen.
