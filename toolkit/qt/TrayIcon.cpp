@@ -1,5 +1,7 @@
 #include "TrayIcon.h"
 
+#include "SessionBus.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDBusConnection>
@@ -19,8 +21,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -29,17 +29,6 @@ const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 // How long a watcher that came without a host is asked again whether it has one.
 constexpr int kHostRetryMs = 500;
 constexpr int kHostRetries = 60;
-
-// Only a session bus that is there: without an address libdbus would launch one.
-bool SessionBusIsThere()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address)
-        return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    return runtime && *runtime && std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error);
-}
 
 // A StatusNotifierItem host, as Qt's tray class looks for one. Qt asks once
 // per process, at its first tray icon, and keeps the answer.
