@@ -124,7 +124,9 @@ void LogFile::Write(std::string_view text)
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", static_cast<int>(secondOfDay / 3600),
                   static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
     // Checked at every write: a second player may start at any time.
-    const std::string tag = OthersWrite(file.get()) ? "[" + ReadableName(player) + "] " : std::string();
+    std::string tag;
+    if (OthersWrite(file.get()))
+        tag.append("[").append(ReadableName(player)).append("] ");
     std::string lines;
     while (!text.empty()) {
         const size_t end = text.find('\n');

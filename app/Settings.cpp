@@ -320,8 +320,11 @@ std::optional<std::string> UpdateSettingsText(std::string_view text, std::string
     // The folder's last section, the line that now holds the setting there
     // (one that reads: a malformed one is the person's to fix, and kept), and
     // the section's last setting line.
+    // A plain index rather than an optional: GCC 12 warns of an optional's
+    // value here that it cannot see is always set before it is read.
+    constexpr size_t kNoLine = static_cast<size_t>(-1);
     std::optional<size_t> sectionEnd;
-    std::optional<size_t> holder;
+    size_t holder = kNoLine;
     bool inOwn = false;
     for (size_t i = 1; i < file.lines.size(); ++i) {
         const std::optional<KeyValue> kv = Split(file.lines[i]);
@@ -333,7 +336,7 @@ std::optional<std::string> UpdateSettingsText(std::string_view text, std::string
             inOwn = section && SameFolder(*section, folder);
             if (inOwn) {
                 sectionEnd = i;
-                holder.reset();
+                holder = kNoLine;
             }
             continue;
         }
@@ -352,8 +355,8 @@ std::optional<std::string> UpdateSettingsText(std::string_view text, std::string
     // Lines added end as the header does.
     const std::string cr = file.lineEnd == "\r\n" ? "\r" : "";
     const std::string line = SettingLine(settings, change);
-    if (holder) {
-        file.lines[*holder] = line + (file.lines[*holder].ends_with('\r') ? "\r" : "");
+    if (holder != kNoLine) {
+        file.lines[holder] = line + (file.lines[holder].ends_with('\r') ? "\r" : "");
     } else if (sectionEnd) {
         file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd + 1), line + cr);
     } else {

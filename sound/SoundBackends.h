@@ -1,7 +1,6 @@
 #pragma once
 // What the system's sound back ends need before PortAudio starts: a part
-// for each platform, chosen by the build (alsa/ on Linux; none/ on Windows,
-// which has nothing to call).
+// for each platform, chosen by the build (alsa/ on Linux, win32/ on Windows).
 
 #include "SoundSystem.h"
 

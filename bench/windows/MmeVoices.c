@@ -1,11 +1,12 @@
-/* The holes benchmark's bare player: plays COUNT voices (a 441 Hz sine of
+/* The Windows benchmarks' bare player: plays COUNT voices (a 441 Hz sine of
  * SECONDS each, 16-bit stereo at 44100 Hz) one at a time through PortAudio's
- * MME host API on the default output, a second of silence between them, each
- * on a stream of its own as the program opens one per voice. "ours" opens the
- * streams as the program does (1024-frame buffers, at least 0.5 s suggested
- * latency), "default" as a bare PortAudio player does (buffers of PortAudio's
- * choosing, the device's low latency).
- *   mme_voices.exe ours|default COUNT SECONDS */
+ * MME host API on the default output, GAP seconds of silence between them
+ * (1 unless given), each on a stream of its own as the program opens one per
+ * voice, closed once it has played. "ours" opens the streams as the program
+ * does (1024-frame buffers, at least 0.5 s suggested latency), "default" as a
+ * bare PortAudio player does (buffers of PortAudio's choosing, the device's
+ * low latency).
+ *   mme_voices.exe ours|default COUNT SECONDS [GAP] */
 
 #include <portaudio.h>
 
@@ -40,13 +41,14 @@ static int Fill(const void* input, void* output, unsigned long count, const PaSt
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (strcmp(argv[1], "ours") != 0 && strcmp(argv[1], "default") != 0)) {
-        fprintf(stderr, "usage: mme_voices ours|default COUNT SECONDS\n");
+    if ((argc != 4 && argc != 5) || (strcmp(argv[1], "ours") != 0 && strcmp(argv[1], "default") != 0)) {
+        fprintf(stderr, "usage: mme_voices ours|default COUNT SECONDS [GAP]\n");
         return 2;
     }
     const int ours = strcmp(argv[1], "ours") == 0;
     const int count = atoi(argv[2]);
     const double seconds = atof(argv[3]);
+    const DWORD gapMs = argc == 5 ? (DWORD)(atof(argv[4]) * 1000) : 1000;
     if (Pa_Initialize() != paNoError)
         return 1;
     const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
@@ -74,7 +76,7 @@ int main(int argc, char** argv)
         while (Pa_IsStreamActive(stream) == 1)
             Sleep(20);
         Pa_CloseStream(stream);
-        Sleep(1000);
+        Sleep(gapMs);
     }
     Pa_Terminate();
     return 0;

@@ -30,6 +30,9 @@ press() { xdotool mousemove --window "$window" $(at "$1" "$2"); sleep 0.3; xdoto
 press 238 13; xdotool key End BackSpace BackSpace BackSpace; xdotool type 100  # MinRandomTimeSec
 press 418 13; xdotool key End BackSpace BackSpace BackSpace; xdotool type 30   # MaxRandomTimeSec
 press 44 14
+# Away from the window: a pointer resting on a button costs about 3 CPU s a
+# minute under Wine, which asks the button where it is a hundred times a second.
+xdotool mousemove 1270 790
 # The voices start at 0, 12 and 24 s and last under two seconds; then all
 # three chains wait 100 s.
 sleep 28

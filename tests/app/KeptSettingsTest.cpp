@@ -199,7 +199,10 @@ TEST_F(Kept, APersonsLinesSurviveAWindowMoveAndAChangedSetting)
         {"another program's", "[General]\nvolume=3\n", false, false},
         {"an overlong number", ours + "waits=6 99999999999 while awake\n", true, false},
         {"a mark before the header", mark + ours, true, false},
+#ifndef _WIN32
+        // Links there take rights a person seldom has.
         {"a link to a dotfile", ours, true, true},
+#endif
     };
     for (const Case& c : cases) {
         fs::remove_all(file.parent_path());

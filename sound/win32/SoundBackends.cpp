@@ -1,5 +1,7 @@
 #include "SoundBackends.h"
 
+#include "EndpointNames.h"
+
 // Windows' MME host API prints nothing, and a GUI program there has no
 // console: no noise to silence, no configuration to check, no system call.
 bool PrepareSoundBackends() { return true; }
@@ -13,7 +15,7 @@ int DefaultOutputToPlayOn(const std::vector<DeviceRecord>& devices, int portAudi
 
 // Where Windows' full endpoint name is known, it is the one to show and keep:
 // MME's names stop at 31 characters.
-std::string OutputDisplayName(const DeviceRecord& device) { return device.name; }
+std::string OutputDisplayName(const DeviceRecord& device) { return FullOutputName(device.index, device.name); }
 
 bool OpenOnSink(const std::string&, const std::function<bool(int, void*)>&) { return false; }
 
