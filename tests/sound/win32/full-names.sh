@@ -4,7 +4,7 @@
 # characters, listed whole.
 #   full-names.sh RUNNER PREFIX TEST.exe
 set -euo pipefail
-source "$(dirname "$0")/../support/session.sh"
+source "$(dirname "$0")/../../support/session.sh"
 runner=$1 prefix=$2 test=$3
 session_open
 session_xvfb
