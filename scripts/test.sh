@@ -73,7 +73,12 @@ echo "--- windows installer: $((SECONDS - started)) s in all"
 # The unit tests stand up real windows and modal boxes: a private X server
 # for them.
 ctest_runner=("$root/tests/support/session.sh" run xvfb --)
-ctest_stage "windows unit tests under Wine" "$windows_build" "${windows_args[@]}" -- -L unit -j "$jobs"
+# Once, in CI, one of these programs ended under Wine after 0.05 s with no
+# output at all; it did not come back in 55 runs alone and beside another.
+# A test that fails is run once more (both runs are in the log); one that
+# fails twice fails the stage.
+ctest_stage "windows unit tests under Wine" "$windows_build" "${windows_args[@]}" -- -L unit -j "$jobs" \
+    --repeat until-pass:2
 ctest_runner=()
 ctest_stage "windows end-to-end under Wine" "$windows_build" "${windows_args[@]}" -- -L e2e
 

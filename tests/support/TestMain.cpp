@@ -6,8 +6,13 @@
 
 #ifdef _WIN32
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // Under Wine the output is a pipe, fully buffered: a test program that
+    // died early would show nothing of how far it got.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
