@@ -79,9 +79,14 @@ awk -v b="$before" -v a="$after" 'BEGIN { exit !(b >= 10 && a <= 1.3 * b) }' ||
 switched_line="Schedule switched to template: while asleep"
 wait_for 150 eval 'reader text | grep -qx "$switched_line"' || fail "no switch at $asleep_at: $(reader text | tail -n 20)"
 switched_at=$(recorded)
-gaps_heard() { "$heard" segments "$TALLOMIR_RECORDING" "$switched_at" | awk '
-    NR > 1 { gap = $1 - end; if (min == "" || gap < min) min = gap; n++ }
-    { end = $2 }
+# The recording lags the log: the day's last voice, over for the program
+# when it switched, may still be heard after the moment the line is seen.
+# It is cut off at that moment and is no night voice, so the gaps are
+# counted from the first voice that begins after it.
+gaps_heard() { "$heard" segments "$TALLOMIR_RECORDING" "$switched_at" | awk -v from="$switched_at" '
+    $1 <= from + 0.01 { next }
+    seen { gap = $1 - end; if (min == "" || gap < min) min = gap; n++ }
+    { end = $2; seen = 1 }
     END { printf "%d %.2f\n", n, min }'; }
 wait_for 90 eval '[ "$(gaps_heard | cut -d" " -f1)" -ge 4 ]' || fail "fewer than five voices heard after the switch: $(gaps_heard)"
 read -r gaps shortest <<<"$(gaps_heard)"
